@@ -1,0 +1,29 @@
+# SPDX-FileCopyrightText: 2026 Yelkora developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
+#   make run    install what is missing, build, start Yelkora
+#   make test   install what is missing, build, run every test (starts its own X display)
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps configure build run test clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j$(JOBS)
+
+run: build
+	@tools/run.sh $(BUILD)
+
+test: build
+	@tools/with-display.sh -- ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+clean:
+	rm -rf $(BUILD)
