@@ -1,0 +1,48 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// Reads the meshes and images that the build embeds as Qt resources under ":/assets/".
+// Meshes come from glTF binaries, one file per model ("Model3D1.glb", "Lantern.glb", ...),
+// one glTF mesh with one primitive per model mesh, in the model's mesh order; a primitive's
+// material name is the binding the asset carries (none for meshes bound at creation).
+// Images are PNG or JPEG files named by their key ("needles.png", "dog-eyes-open.png", ...).
+#pragma once
+
+#include "SceneModel.h"
+
+#include <QHash>
+#include <QImage>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace yelkora {
+
+class AssetLibrary {
+public:
+    explicit AssetLibrary(QString root = QStringLiteral(":/assets"));
+
+    // The meshes of "<root>/<asset>.glb"; empty with a message in *error when unreadable.
+    std::vector<std::shared_ptr<const MeshGeometry>> meshes(const QString& asset,
+                                                             QString* error = nullptr) const;
+    // "<root>/<key>" decoded as RGBA; a null image when missing.
+    QImage image(const QString& key) const;
+
+    QString root() const { return m_root; }
+
+private:
+    QString m_root;
+    mutable QHash<QString, std::vector<std::shared_ptr<const MeshGeometry>>> m_meshCache;
+};
+
+// Fills every model's meshes from the library and binds the materials the data carries.
+// Returns false (with a message) when an asset is missing or broken.
+bool loadSceneMeshes(Scene& scene, const AssetLibrary& library, QString* error = nullptr);
+
+// The bindings the tree window makes when it is created, in their declared order:
+// trunk, needle models, dog, rug, stand, then the glass of the eight lanterns.
+void bindCreationMaterials(Scene& scene);
+
+} // namespace yelkora
