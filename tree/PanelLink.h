@@ -1,0 +1,33 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// What the tree window needs of the settings window. The tree window reads the panel's
+// controls whenever it needs them (mobility, speed, opacity, lamps, the exit fade) and asks
+// it to fade in or out; the settings window implements this, so the tree subsystem does not
+// depend on the widgets.
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+namespace yelkora {
+
+class PanelLink {
+public:
+    virtual ~PanelLink() = default;
+
+    virtual bool mobility() const = 0;        // switch3 checked: drag and wheel allowed
+    virtual int speedPosition() const = 0;    // speed slider, -15..15
+    virtual int opacityPosition() const = 0;  // opacity slider, 15..255
+    virtual bool lampsOn() const = 0;         // ToggleSwitch1 on: the lanterns blink
+    virtual bool exitFadeRunning() const = 0; // the tree's closing fade (ischezanie) runs
+
+    virtual QSize panelSize() const = 0;
+    // Places the panel's top-left corner in global screen pixels and shows it.
+    virtual void placeAndShow(const QPoint& topLeft) = 0;
+    // "s" fades the panel in from transparent, "h" fades it out; anything else is ignored.
+    virtual void showhide(const QString& direction) = 0;
+};
+
+} // namespace yelkora
