@@ -10,13 +10,12 @@
 // Only the camera converts to OpenGL's convention.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <QMatrix4x4>
 #include <QQuaternion>
 #include <QString>
 #include <QVector3D>
-
-#include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace yelkora {
@@ -136,8 +135,13 @@ public:
     bool loop = true;
     bool startFromCurrent = false;
 
+    // The Enabled property. An enabled animation runs once the scene's animations have
+    // started (startAnimations) or, when enabled later, from the moment it is enabled.
     bool enabled() const { return m_enabled; }
-    // Starts afresh at time `now` (seconds on the scene clock), delay included.
+    // Started and not yet at the end of a non-looping run (the delay counts as running).
+    bool running() const { return m_running; }
+    // Starts afresh at time `now` (seconds on the scene clock), delay included, when the
+    // animation was disabled; an enabled animation keeps running undisturbed.
     void enable(double now);
     // Stops at once and leaves the property at the stop value.
     void disable();
@@ -150,8 +154,12 @@ public:
     void setPropertyValue(Argb value);
 
 private:
+    friend class Scene;
+    friend struct SceneBuilder;
+    void start(double now);
+
     bool m_enabled = false;
-    bool m_finished = false;
+    bool m_running = false;
     double m_enabledAt = 0.0;
     Argb m_from = 0; // start colour: startValue, or the current value when the wait ends
     bool m_fromCaptured = false;
@@ -179,9 +187,7 @@ public:
     // Registration order: Light1, L1, L2, L3, L5, L6, L7, L8, L4.
     const std::vector<std::unique_ptr<Light>>& lights() const { return m_lights; }
     const std::vector<std::unique_ptr<Material>>& materials() const { return m_materials; }
-    const std::vector<std::unique_ptr<ColorAnimation>>& animations() const {
-        return m_animations;
-    }
+    const std::vector<std::unique_ptr<ColorAnimation>>& animations() const { return m_animations; }
 
     // The lights that light a surface: the first eight enabled ones in registration order.
     std::vector<const Light*> activeLights() const;

@@ -1,0 +1,10 @@
+# SPDX-FileCopyrightText: 2026 Yelkora developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+# yelkora_scene: the scene model with its declaration, the tree's motion and the asset loader.
+add_library(yelkora_scene STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/SceneModel.h
+    ${CMAKE_CURRENT_LIST_DIR}/SceneModel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SceneDeclaration.cpp
+)
+target_include_directories(yelkora_scene PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(yelkora_scene PUBLIC Qt6::Core Qt6::Gui)
