@@ -10,12 +10,11 @@
 
 #include "SceneModel.h"
 
+#include <memory>
+#include <optional>
 #include <QHash>
 #include <QImage>
 #include <QString>
-
-#include <memory>
-#include <optional>
 #include <vector>
 
 namespace yelkora {
@@ -26,7 +25,7 @@ public:
 
     // The meshes of "<root>/<asset>.glb"; empty with a message in *error when unreadable.
     std::vector<std::shared_ptr<const MeshGeometry>> meshes(const QString& asset,
-                                                             QString* error = nullptr) const;
+                                                            QString* error = nullptr) const;
     // "<root>/<key>" decoded as RGBA; a null image when missing.
     QImage image(const QString& key) const;
 

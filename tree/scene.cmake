@@ -5,6 +5,15 @@ add_library(yelkora_scene STATIC
     ${CMAKE_CURRENT_LIST_DIR}/SceneModel.h
     ${CMAKE_CURRENT_LIST_DIR}/SceneModel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SceneDeclaration.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TreeMotion.h
+    ${CMAKE_CURRENT_LIST_DIR}/TreeMotion.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AssetLibrary.h
+    ${CMAKE_CURRENT_LIST_DIR}/AssetLibrary.cpp
 )
 target_include_directories(yelkora_scene PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(yelkora_scene PUBLIC Qt6::Core Qt6::Gui)
+target_link_libraries(yelkora_scene PUBLIC Qt6::Core Qt6::Gui PRIVATE TinyGLTF::TinyGLTF)
+# The embedded meshes and images, when the asset build has defined them (tree/assets is
+# added before tree).
+if(TARGET yelkora_assets)
+    target_link_libraries(yelkora_scene PUBLIC yelkora_assets)
+endif()
