@@ -1,0 +1,38 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The models of the tree scene, each as its list of meshes in the order the scene uses
+// them. Units are each model's own; the scene places them with the poses in Poses.h.
+#pragma once
+
+#include "Mesh.h"
+
+#include <vector>
+
+namespace yelkora::assetgen {
+
+// Glass panels ("LBlue"), frame ("Model3D10Mat01"), rod ("Model3D10Mat21").
+std::vector<Mesh> makeLantern();
+// The cross-shaped stand under the tree: one mesh, bound by the tree window.
+std::vector<Mesh> makeStand();
+// The rug: a flat 32 x 32 grid with texture coordinates into the rug image's islands.
+std::vector<Mesh> makeRug();
+
+// The fir: trunk with twigs (Model3D1), lower branches (Model3D2, three meshes),
+// top branches (Model3D3), middle branches (Model3D4).
+struct Tree {
+    std::vector<Mesh> trunk;
+    std::vector<Mesh> lower;
+    std::vector<Mesh> top;
+    std::vector<Mesh> middle;
+};
+Tree makeTree();
+
+// Two baubles of the bauble model `Model3D<number>` (number 5 ... 9), meshes in the order
+// and with the material names the scene binds.
+std::vector<Mesh> makeBaubles(int number);
+
+// The seated dog: one mesh with texture coordinates into the coat images.
+std::vector<Mesh> makeDog();
+
+} // namespace yelkora::assetgen

@@ -1,0 +1,133 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// yelkora-assetgen <outdir>: builds every mesh and image of the tree scene from code and
+// fixed seeds, writes them (glTF binaries and PNG images) and a Qt resource list naming
+// them under the prefix "/assets". The build runs it whenever its sources change.
+#include "DogTextures.h"
+#include "GlbWriter.h"
+#include "Models.h"
+#include "Textures.h"
+
+#include <cstdio>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <thread>
+
+using namespace yelkora::assetgen;
+
+namespace {
+
+// Base colours the files carry for viewers other than the tree window.
+// clang-format off
+const MaterialColours kColours{
+    {"LBlue",          0xFF001543}, {"Model3D10Mat01", 0xFFFEB30C}, {"Model3D10Mat21", 0xFF002C00},
+    {"Model3D5Mat01",  0xFF800000}, {"Model3D5Mat11",  0xFFC0C0C0}, {"Model3D5Mat21",  0xFFC0C0C0},
+    {"Model3D5Mat02",  0xFF800000}, {"Model3D5Mat12",  0xFFC0C0C0}, {"Model3D5Mat22",  0xFFC0C0C0},
+    {"Model3D6Mat01",  0xFF800000}, {"Model3D6Mat11",  0xFF0000FF}, {"Model3D6Mat21",  0xFFC0C0C0},
+    {"Model3D6Mat02",  0xFF800000}, {"Model3D6Mat12",  0xFF0000FF}, {"Model3D6Mat22",  0xFFC0C0C0},
+    {"Model3D7Mat01",  0xFF800000}, {"Model3D7Mat11",  0xFFC0C0C0}, {"Model3D7Mat21",  0xFFC0C0C0},
+    {"Model3D7Mat02",  0xFFFF8C00}, {"Model3D7Mat12",  0xFFC0C0C0}, {"Model3D7Mat22",  0xFFC0C0C0},
+    {"Model3D8Mat01",  0xFFFF8C00}, {"Model3D8Mat11",  0xFFC0C0C0}, {"Model3D8Mat21",  0xFFC0C0C0},
+    {"Model3D8Mat02",  0xFF800000}, {"Model3D8Mat12",  0xFFC0C0C0}, {"Model3D8Mat22",  0xFFC0C0C0},
+    {"Model3D9Mat01",  0xFF0000FF}, {"Model3D9Mat11",  0xFFC0C0C0}, {"Model3D9Mat21",  0xFFC0C0C0},
+    {"Model3D9Mat02",  0xFF800000}, {"Model3D9Mat12",  0xFFC0C0C0}, {"Model3D9Mat22",  0xFFC0C0C0},
+};
+// clang-format on
+
+class Output {
+public:
+    explicit Output(QString dir) : m_dir(std::move(dir)) {}
+
+    void model(const QString& name, const std::vector<Mesh>& meshes) {
+        const QString file = name + QStringLiteral(".glb");
+        if (!writeFile(path(file).toStdString(), encodeGlb(meshes, kColours)))
+            fail(file);
+        std::size_t triangles = 0;
+        for (const Mesh& mesh : meshes)
+            triangles += mesh.triangleCount();
+        std::printf("%-20s %2zu meshes %8zu triangles\n", qPrintable(file), meshes.size(),
+                    triangles);
+        m_files << file;
+    }
+
+    void image(const QString& file, const QImage& image) {
+        // Fixed compression level: the bytes must not depend on library defaults.
+        if (!image.save(path(file), "PNG", 10))
+            fail(file);
+        m_files << file;
+    }
+
+    // The resource list goes last: the build treats it as the sign that all is written.
+    void resourceList() {
+        QString qrc = QStringLiteral("<RCC>\n  <qresource prefix=\"/assets\">\n");
+        for (const QString& file : std::as_const(m_files))
+            qrc += QStringLiteral("    <file>%1</file>\n").arg(file);
+        qrc += QStringLiteral("  </qresource>\n</RCC>\n");
+        QFile out(path(QStringLiteral("assets.qrc")));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            out.write(qrc.toUtf8()) != qrc.toUtf8().size())
+            fail(QStringLiteral("assets.qrc"));
+    }
+
+private:
+    QString path(const QString& file) const { return m_dir + QLatin1Char('/') + file; }
+    [[noreturn]] static void fail(const QString& file) {
+        std::fprintf(stderr, "yelkora-assetgen: cannot write %s\n", qPrintable(file));
+        std::exit(1);
+    }
+
+    QString m_dir;
+    QStringList m_files;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: yelkora-assetgen <outdir>\n");
+        return 2;
+    }
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(dir)) {
+        std::fprintf(stderr, "yelkora-assetgen: cannot create %s\n", argv[1]);
+        return 1;
+    }
+    Output out(dir);
+
+    // The big images take longest; paint them beside the meshes.
+    QImage rug, bark, needles;
+    DogTextures dogTextures;
+    std::thread painter([&] {
+        rug = makeRugTexture();
+        bark = makeBarkTexture();
+        needles = makeNeedleTexture();
+    });
+
+    const Tree tree = makeTree();
+    out.model(QStringLiteral("Model3D1"), tree.trunk);
+    out.model(QStringLiteral("Model3D2"), tree.lower);
+    out.model(QStringLiteral("Model3D3"), tree.top);
+    out.model(QStringLiteral("Model3D4"), tree.middle);
+    for (int number = 5; number <= 9; ++number)
+        out.model(QStringLiteral("Model3D%1").arg(number), makeBaubles(number));
+    out.model(QStringLiteral("Lantern"), makeLantern());
+    const std::vector<Mesh> dog = makeDog();
+    out.model(QStringLiteral("Model3D18"), dog);
+    out.model(QStringLiteral("Model3D19"), makeRug());
+    out.model(QStringLiteral("Model3D20"), makeStand());
+    dogTextures = makeDogTextures(dog.front());
+
+    painter.join();
+    out.image(QStringLiteral("needles.png"), needles);
+    out.image(QStringLiteral("bark.png"), bark);
+    out.image(QStringLiteral("rug.png"), rug);
+    out.image(QStringLiteral("dog-eyes-open.png"), dogTextures.eyesOpen);
+    out.image(QStringLiteral("dog-eyes-closed.png"), dogTextures.eyesClosed);
+    out.resourceList();
+    return 0;
+}
