@@ -1,0 +1,249 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "X11Desktop.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <QGuiApplication>
+#include <string>
+#include <xcb/shape.h>
+
+namespace yelkora {
+
+namespace {
+
+// _NET_WM_STATE client-message actions (EWMH).
+constexpr std::uint32_t kStateRemove = 0;
+constexpr std::uint32_t kStateAdd = 1;
+// Source indication: a normal application.
+constexpr std::uint32_t kSourceApplication = 1;
+
+template <typename Reply> struct FreeDeleter {
+    void operator()(Reply* reply) const { std::free(reply); }
+};
+template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, FreeDeleter<Reply>>;
+
+bool blockHasAlpha(const AlphaView& alpha, int x0, int y0, int block) {
+    const int x1 = std::min(x0 + block, alpha.width);
+    const int y1 = std::min(y0 + block, alpha.height);
+    for (int y = y0; y < y1; ++y) {
+        const int stored = alpha.bottomUp ? alpha.height - 1 - y : y;
+        const std::uint8_t* p = alpha.data + static_cast<std::ptrdiff_t>(stored) * alpha.rowStride +
+                                static_cast<std::ptrdiff_t>(x0) * alpha.pixelStride;
+        for (int x = x0; x < x1; ++x, p += alpha.pixelStride) {
+            if (*p != 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void shapeRectangles(const AlphaView& alpha, int block, std::vector<xcb_rectangle_t>& out) {
+    out.clear();
+    if (!alpha.data || alpha.width <= 0 || alpha.height <= 0 || block <= 0)
+        return;
+    for (int y = 0; y < alpha.height; y += block) {
+        const auto h = static_cast<std::uint16_t>(std::min(block, alpha.height - y));
+        int runStart = -1;
+        for (int x = 0; x < alpha.width; x += block) {
+            const bool drawn = blockHasAlpha(alpha, x, y, block);
+            if (drawn && runStart < 0)
+                runStart = x;
+            if (!drawn && runStart >= 0) {
+                out.push_back({static_cast<std::int16_t>(runStart), static_cast<std::int16_t>(y),
+                               static_cast<std::uint16_t>(x - runStart), h});
+                runStart = -1;
+            }
+        }
+        if (runStart >= 0) {
+            out.push_back({static_cast<std::int16_t>(runStart), static_cast<std::int16_t>(y),
+                           static_cast<std::uint16_t>(alpha.width - runStart), h});
+        }
+    }
+}
+
+bool X11Desktop::displayReachable(QString* reason) {
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty()) {
+        if (reason) {
+            *reason = QStringLiteral("no X display found (DISPLAY is not set); Yelkora needs an "
+                                     "X11 session or XWayland");
+        }
+        return false;
+    }
+    int screen = 0;
+    xcb_connection_t* connection = xcb_connect(display.constData(), &screen);
+    const bool ok = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    if (!ok && reason) {
+        *reason = QStringLiteral("cannot open the X display \"%1\" (DISPLAY)")
+                      .arg(QString::fromLocal8Bit(display));
+    }
+    return ok;
+}
+
+std::unique_ptr<X11Desktop> X11Desktop::fromApplication() {
+    const auto* x11 =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
+        return nullptr;
+    int screen = 0;
+    char* host = nullptr;
+    int displayNumber = 0;
+    if (xcb_parse_display(nullptr, &host, &displayNumber, &screen) != 0)
+        std::free(host);
+    return std::make_unique<X11Desktop>(x11->connection(), screen);
+}
+
+X11Desktop::X11Desktop(xcb_connection_t* connection, int screenNumber)
+    : m_connection(connection), m_screenNumber(screenNumber) {
+    const std::string cm = "_NET_WM_CM_S" + std::to_string(screenNumber);
+    const std::array<std::string, AtomCount> names = {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR",
+                                                      "_NET_WM_STATE_SKIP_PAGER",
+                                                      "_NET_WM_STATE_ABOVE", cm};
+    // All requests first, then the replies: one round trip instead of five.
+    std::array<xcb_intern_atom_cookie_t, AtomCount> cookies{};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        cookies[i] = xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(names[i].size()),
+                                     names[i].c_str());
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const ReplyPtr<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(m_connection, cookies[i], nullptr));
+        m_atoms[i] = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    }
+}
+
+xcb_window_t X11Desktop::root() const {
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int i = 0; i < m_screenNumber && it.rem > 0; ++i)
+        xcb_screen_next(&it);
+    return it.rem > 0 ? it.data->root : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+}
+
+bool X11Desktop::compositorRunning() const {
+    const ReplyPtr<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+        m_connection, xcb_get_selection_owner(m_connection, m_atoms[NetWmCm]), nullptr));
+    return reply && reply->owner != XCB_WINDOW_NONE;
+}
+
+bool X11Desktop::isMapped(xcb_window_t window) const {
+    const ReplyPtr<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
+        m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
+    return reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+}
+
+void X11Desktop::setWindowStates(xcb_window_t window, bool above) const {
+    const xcb_atom_t skipTaskbar = m_atoms[NetWmStateSkipTaskbar];
+    const xcb_atom_t skipPager = m_atoms[NetWmStateSkipPager];
+    const xcb_atom_t aboveAtom = m_atoms[NetWmStateAbove];
+
+    if (isMapped(window)) {
+        const auto send = [&](std::uint32_t action, xcb_atom_t first, xcb_atom_t second) {
+            xcb_client_message_event_t event{};
+            event.response_type = XCB_CLIENT_MESSAGE;
+            event.format = 32;
+            event.window = window;
+            event.type = m_atoms[NetWmState];
+            event.data.data32[0] = action;
+            event.data.data32[1] = first;
+            event.data.data32[2] = second;
+            event.data.data32[3] = kSourceApplication;
+            xcb_send_event(m_connection, 0, root(),
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT |
+                               XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&event));
+        };
+        send(kStateAdd, skipTaskbar, skipPager);
+        send(above ? kStateAdd : kStateRemove, aboveAtom, XCB_ATOM_NONE);
+        xcb_flush(m_connection);
+        return;
+    }
+
+    // Keep whatever else is in the property (Qt merges its own states into it as well).
+    std::vector<xcb_atom_t> atoms;
+    const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        m_connection,
+        xcb_get_property(m_connection, 0, window, m_atoms[NetWmState], XCB_ATOM_ATOM, 0, 1024),
+        nullptr));
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        atoms.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
+    }
+    const auto ensure = [&atoms](xcb_atom_t atom, bool wanted) {
+        const auto it = std::find(atoms.begin(), atoms.end(), atom);
+        if (wanted && it == atoms.end())
+            atoms.push_back(atom);
+        if (!wanted && it != atoms.end())
+            atoms.erase(it);
+    };
+    ensure(skipTaskbar, true);
+    ensure(skipPager, true);
+    ensure(aboveAtom, above);
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, m_atoms[NetWmState],
+                        XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(atoms.size()), atoms.data());
+    xcb_flush(m_connection);
+}
+
+std::vector<QString> X11Desktop::windowStates(xcb_window_t window) const {
+    std::vector<QString> names;
+    const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        m_connection,
+        xcb_get_property(m_connection, 0, window, m_atoms[NetWmState], XCB_ATOM_ATOM, 0, 1024),
+        nullptr));
+    if (!reply || reply->format != 32)
+        return names;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    for (int i = 0; i < count; ++i) {
+        const ReplyPtr<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(
+            m_connection, xcb_get_atom_name(m_connection, atoms[i]), nullptr));
+        if (name) {
+            names.push_back(QString::fromLatin1(xcb_get_atom_name_name(name.get()),
+                                                xcb_get_atom_name_name_length(name.get())));
+        }
+    }
+    return names;
+}
+
+void X11Desktop::setInputShape(xcb_window_t window,
+                               const std::vector<xcb_rectangle_t>& rectangles) const {
+    xcb_shape_rectangles(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+                         XCB_CLIP_ORDERING_YX_BANDED, window, 0, 0,
+                         static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
+    xcb_flush(m_connection);
+}
+
+void X11Desktop::setBoundingShape(xcb_window_t window,
+                                  const std::vector<xcb_rectangle_t>& rectangles) const {
+    xcb_shape_rectangles(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                         XCB_CLIP_ORDERING_YX_BANDED, window, 0, 0,
+                         static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
+    xcb_flush(m_connection);
+}
+
+void X11Desktop::clearBoundingShape(xcb_window_t window) const {
+    xcb_shape_mask(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window, 0, 0,
+                   XCB_PIXMAP_NONE);
+    xcb_flush(m_connection);
+}
+
+std::vector<xcb_rectangle_t> X11Desktop::inputShape(xcb_window_t window) const {
+    std::vector<xcb_rectangle_t> rectangles;
+    const ReplyPtr<xcb_shape_get_rectangles_reply_t> reply(xcb_shape_get_rectangles_reply(
+        m_connection, xcb_shape_get_rectangles(m_connection, window, XCB_SHAPE_SK_INPUT), nullptr));
+    if (!reply)
+        return rectangles;
+    const xcb_rectangle_t* data = xcb_shape_get_rectangles_rectangles(reply.get());
+    rectangles.assign(data, data + xcb_shape_get_rectangles_rectangles_length(reply.get()));
+    return rectangles;
+}
+
+void X11Desktop::flush() const {
+    xcb_flush(m_connection);
+}
+
+} // namespace yelkora

@@ -1,0 +1,84 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The few desktop services Qt does not offer on X11, over xcb: the input shape that lets
+// the pointer fall through transparent pixels, the bounding shape used when no compositor
+// runs, the skip-taskbar/skip-pager/above window state, and the compositor check.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <QString>
+#include <vector>
+#include <xcb/xcb.h>
+
+namespace yelkora {
+
+// A read-only view of the alpha channel of a frame.
+struct AlphaView {
+    const std::uint8_t* data = nullptr; // first pixel's alpha byte of the first stored row
+    int width = 0;
+    int height = 0;
+    int rowStride = 0;     // bytes from one stored row to the next
+    int pixelStride = 4;   // bytes from one pixel to the next
+    bool bottomUp = false; // the first stored row is the bottom one (OpenGL read-back)
+};
+
+// Covers every block x block square that holds a pixel with non-zero alpha; a run of such
+// blocks in one block row becomes one rectangle. Rectangles come out in YX-banded order in
+// window coordinates (top row first). `out` is reused to avoid allocating per frame.
+void shapeRectangles(const AlphaView& alpha, int block, std::vector<xcb_rectangle_t>& out);
+
+class X11Desktop {
+public:
+    // Whether an X display can be opened; when not, a one-line reason for the user.
+    static bool displayReachable(QString* reason);
+
+    // The connection and default screen of the running Qt xcb application; null elsewhere.
+    static std::unique_ptr<X11Desktop> fromApplication();
+
+    X11Desktop(xcb_connection_t* connection, int screenNumber);
+
+    xcb_connection_t* connection() const { return m_connection; }
+
+    // A compositing manager owns the _NET_WM_CM_S<screen> selection.
+    bool compositorRunning() const;
+
+    // Adds _NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER, and _ABOVE when `above` (removing it
+    // otherwise). An unmapped window gets the property directly, so the window manager
+    // reads it when the window is mapped; a mapped one is changed through the root window,
+    // as the window manager owns the property then.
+    void setWindowStates(xcb_window_t window, bool above) const;
+    // The atom names in the window's _NET_WM_STATE.
+    std::vector<QString> windowStates(xcb_window_t window) const;
+
+    void setInputShape(xcb_window_t window, const std::vector<xcb_rectangle_t>& rectangles) const;
+    void setBoundingShape(xcb_window_t window,
+                          const std::vector<xcb_rectangle_t>& rectangles) const;
+    // Back to the plain rectangular window.
+    void clearBoundingShape(xcb_window_t window) const;
+    // The window's current input shape (tests and diagnostics).
+    std::vector<xcb_rectangle_t> inputShape(xcb_window_t window) const;
+
+    void flush() const;
+
+private:
+    enum Atom {
+        NetWmState,
+        NetWmStateSkipTaskbar,
+        NetWmStateSkipPager,
+        NetWmStateAbove,
+        NetWmCm,
+        AtomCount
+    };
+
+    bool isMapped(xcb_window_t window) const;
+    xcb_window_t root() const;
+
+    xcb_connection_t* m_connection;
+    int m_screenNumber;
+    std::array<xcb_atom_t, AtomCount> m_atoms{};
+};
+
+} // namespace yelkora

@@ -1,0 +1,595 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Renderer.h"
+
+#include "AssetLibrary.h"
+
+#include <algorithm>
+#include <cstring>
+#include <QFile>
+#include <QMatrix3x3>
+#include <QOpenGLContext>
+
+namespace yelkora {
+
+namespace {
+
+constexpr int kPositionAttribute = 0;
+constexpr int kNormalAttribute = 1;
+constexpr int kTexCoordAttribute = 2;
+constexpr int kFloatsPerVertex = 8; // position 3, normal 3, texture coordinate 2
+constexpr GLuint kTextureUnit = 0;
+
+QVector3D rgb(Argb colour) {
+    return {static_cast<float>((colour >> 16) & 0xFFu) / 255.0f,
+            static_cast<float>((colour >> 8) & 0xFFu) / 255.0f,
+            static_cast<float>(colour & 0xFFu) / 255.0f};
+}
+
+QByteArray shaderSource(const QString& path, const QByteArray& defines) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray source = file.readAll();
+    // The defines go right after the #version line, which must stay first.
+    const qsizetype versionEnd = source.indexOf('\n', source.indexOf("#version"));
+    if (versionEnd >= 0 && !defines.isEmpty())
+        source.insert(versionEnd + 1, defines);
+    return source;
+}
+
+} // namespace
+
+bool meshIsClosed(const MeshGeometry& geometry) {
+    const std::size_t vertexCount = geometry.vertexCount();
+    if (geometry.indices.empty() || vertexCount == 0)
+        return false;
+    // Vertices are split where normals or texture coordinates differ, so edges are matched
+    // by position: weld identical positions first.
+    std::vector<std::uint32_t> order(vertexCount);
+    for (std::uint32_t i = 0; i < vertexCount; ++i)
+        order[i] = i;
+    const float* p = geometry.positions.data();
+    const auto less = [p](std::uint32_t a, std::uint32_t b) {
+        return std::lexicographical_compare(p + 3 * a, p + 3 * a + 3, p + 3 * b, p + 3 * b + 3);
+    };
+    std::sort(order.begin(), order.end(), less);
+    std::vector<std::uint32_t> welded(vertexCount);
+    std::uint32_t id = 0;
+    for (std::size_t i = 0; i < vertexCount; ++i) {
+        if (i > 0 && less(order[i - 1], order[i]))
+            ++id;
+        welded[order[i]] = id;
+    }
+    // A closed, consistently wound surface uses every edge exactly twice, once each way.
+    // Key: (lower, higher, direction bit).
+    std::vector<std::uint64_t> edges;
+    edges.reserve(geometry.indices.size());
+    for (std::size_t t = 0; t + 2 < geometry.indices.size(); t += 3) {
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t a = welded[geometry.indices[t + k]];
+            const std::uint32_t b = welded[geometry.indices[t + (k + 1) % 3]];
+            if (a == b)
+                continue; // a degenerate edge says nothing about the surface
+            const std::uint64_t lo = std::min(a, b);
+            const std::uint64_t hi = std::max(a, b);
+            edges.push_back((lo << 33) | (hi << 1) | (a < b ? 1u : 0u));
+        }
+    }
+    if (edges.empty() || edges.size() % 2 != 0)
+        return false;
+    std::sort(edges.begin(), edges.end());
+    for (std::size_t i = 0; i < edges.size(); i += 2) {
+        const std::uint64_t first = edges[i];
+        const std::uint64_t second = edges[i + 1];
+        if ((first >> 1) != (second >> 1) || (first & 1u) != 0 || (second & 1u) != 1)
+            return false;
+        if (i + 2 < edges.size() && (edges[i + 2] >> 1) == (first >> 1))
+            return false;
+    }
+    return true;
+}
+
+Renderer::Renderer() = default;
+
+Renderer::~Renderer() = default;
+
+bool Renderer::buildProgram(Program& target, const QByteArray& defines, QString* error) {
+    QOpenGLShaderProgram& program = target.program;
+    if (!program.addShaderFromSourceCode(
+            QOpenGLShader::Vertex, shaderSource(QStringLiteral(":/shaders/scene.vert"), {})) ||
+        !program.addShaderFromSourceCode(
+            QOpenGLShader::Fragment,
+            shaderSource(QStringLiteral(":/shaders/scene.frag"), defines))) {
+        if (error)
+            *error = program.log();
+        return false;
+    }
+    program.bindAttributeLocation("a_position", kPositionAttribute);
+    program.bindAttributeLocation("a_normal", kNormalAttribute);
+    program.bindAttributeLocation("a_texCoord", kTexCoordAttribute);
+    if (!program.link()) {
+        if (error)
+            *error = program.log();
+        return false;
+    }
+    const auto at = [&program](const char* name) {
+        return program.uniformLocation(name);
+    };
+    target.mvp = at("u_mvp");
+    target.model = at("u_model");
+    target.normalMatrix = at("u_normalMatrix");
+    target.eye = at("u_eye");
+    target.lightVectors = at("u_lightVectors");
+    target.lightColors = at("u_lightColors");
+    target.lightCount = at("u_lightCount");
+    target.attenuation = at("u_attenuation");
+    target.wrap = at("u_wrap");
+    target.ambientLight = at("u_ambientLight");
+    target.diffuse = at("u_diffuse");
+    target.ambient = at("u_ambient");
+    target.emissive = at("u_emissive");
+    target.specular = at("u_specular");
+    target.shininess = at("u_shininess");
+    target.hasSpecular = at("u_hasSpecular");
+    target.twoSided = at("u_twoSided");
+    target.texture = at("u_texture");
+    program.bind();
+    if (target.texture >= 0)
+        glUniform1i(target.texture, kTextureUnit);
+    program.release();
+    return true;
+}
+
+bool Renderer::initialize(QString* error) {
+    if (m_initialized)
+        return true;
+    if (!initializeOpenGLFunctions()) {
+        if (error)
+            *error = QStringLiteral("OpenGL 3.3 core functions are not available");
+        return false;
+    }
+    const std::array<QByteArray, ProgramCount> defines = {
+        QByteArray(), QByteArray("#define TEXTURED\n"),
+        QByteArray("#define TEXTURED\n#define ALPHA_TEST\n")};
+    for (int kind = 0; kind < ProgramCount; ++kind) {
+        m_programs[kind] = std::make_unique<Program>();
+        if (!buildProgram(*m_programs[kind], defines[kind], error))
+            return false;
+    }
+    if (!m_layerProgram.addShaderFromSourceFile(QOpenGLShader::Vertex,
+                                                QStringLiteral(":/shaders/layer.vert")) ||
+        !m_layerProgram.addShaderFromSourceFile(QOpenGLShader::Fragment,
+                                                QStringLiteral(":/shaders/layer.frag")) ||
+        !m_layerProgram.link()) {
+        if (error)
+            *error = m_layerProgram.log();
+        return false;
+    }
+    m_layerOpacity = m_layerProgram.uniformLocation("u_opacity");
+    m_layerProgram.bind();
+    glUniform1i(m_layerProgram.uniformLocation("u_frame"), kTextureUnit);
+    m_layerProgram.release();
+    // Core profile draws need a vertex array object even when no attribute is read.
+    glGenVertexArrays(1, &m_emptyVao);
+    m_initialized = true;
+    return true;
+}
+
+const Renderer::GpuMesh* Renderer::uploadMesh(const MeshGeometry& geometry) {
+    const auto found = m_meshes.find(&geometry);
+    if (found != m_meshes.end())
+        return &found->second;
+
+    const std::size_t vertexCount = geometry.vertexCount();
+    std::vector<float> interleaved(vertexCount * kFloatsPerVertex, 0.0f);
+    for (std::size_t i = 0; i < vertexCount; ++i) {
+        float* v = interleaved.data() + i * kFloatsPerVertex;
+        std::memcpy(v, geometry.positions.data() + 3 * i, 3 * sizeof(float));
+        if (geometry.normals.size() >= 3 * (i + 1))
+            std::memcpy(v + 3, geometry.normals.data() + 3 * i, 3 * sizeof(float));
+        if (geometry.texCoords.size() >= 2 * (i + 1))
+            std::memcpy(v + 6, geometry.texCoords.data() + 2 * i, 2 * sizeof(float));
+    }
+
+    GpuMesh mesh;
+    mesh.indexCount = static_cast<GLsizei>(geometry.indices.size());
+    mesh.closed = meshIsClosed(geometry);
+    glGenVertexArrays(1, &mesh.vao);
+    glBindVertexArray(mesh.vao);
+    glGenBuffers(1, &mesh.vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
+                 interleaved.data(), GL_STATIC_DRAW);
+    constexpr GLsizei stride = kFloatsPerVertex * sizeof(float);
+    glEnableVertexAttribArray(kPositionAttribute);
+    glVertexAttribPointer(kPositionAttribute, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(kNormalAttribute);
+    glVertexAttribPointer(kNormalAttribute, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(kTexCoordAttribute);
+    glVertexAttribPointer(kTexCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(6 * sizeof(float)));
+
+    glGenBuffers(1, &mesh.indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
+    if (vertexCount <= 0x10000) {
+        // Every mesh of the scene fits 16-bit indices: half the index memory and bandwidth.
+        std::vector<std::uint16_t> shortIndices(geometry.indices.begin(), geometry.indices.end());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(shortIndices.size() * sizeof(std::uint16_t)),
+                     shortIndices.data(), GL_STATIC_DRAW);
+        mesh.indexType = GL_UNSIGNED_SHORT;
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(geometry.indices.size() * sizeof(std::uint32_t)),
+                     geometry.indices.data(), GL_STATIC_DRAW);
+        mesh.indexType = GL_UNSIGNED_INT;
+    }
+    glBindVertexArray(0);
+    return &m_meshes.emplace(&geometry, mesh).first->second;
+}
+
+const Renderer::Texture* Renderer::uploadTexture(const QString& key, const AssetLibrary& library) {
+    const auto found = m_textures.constFind(key);
+    if (found != m_textures.constEnd())
+        return &found.value();
+    QImage image = library.image(key);
+    if (image.isNull())
+        return nullptr;
+    image.convertTo(QImage::Format_RGBA8888_Premultiplied);
+
+    Texture texture;
+    for (int y = 0; y < image.height() && !texture.transparent; ++y) {
+        const uchar* line = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            if (line[4 * x + 3] != 0xFF) {
+                texture.transparent = true;
+                break;
+            }
+        }
+    }
+    glGenTextures(1, &texture.id);
+    glBindTexture(GL_TEXTURE_2D, texture.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // Row 0 of the image is its top, which is where glTF puts texture coordinate v = 0.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width(), image.height(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, image.constBits());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Meshes without texture coordinates sample exactly (0, 0): clamping keeps that texel
+    // from being blended with the opposite edge.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return &m_textures.insert(key, texture).value();
+}
+
+void Renderer::upload(const Scene& scene, const AssetLibrary& library) {
+    for (const auto& model : scene.models()) {
+        for (const ModelMesh& mesh : model->meshes) {
+            if (mesh.geometry)
+                uploadMesh(*mesh.geometry);
+        }
+    }
+    // Every material, bound or not: the dog's blink swaps to one that starts unbound.
+    for (const auto& material : scene.materials()) {
+        if (!material->texture.isEmpty())
+            m_materialTextures[material.get()] = uploadTexture(material->texture, library);
+    }
+}
+
+const Renderer::Texture* Renderer::textureFor(const Material& material) const {
+    if (material.texture.isEmpty())
+        return nullptr;
+    const auto found = m_materialTextures.find(&material);
+    if (found != m_materialTextures.end())
+        return found->second;
+    const auto texture = m_textures.constFind(material.texture);
+    return texture == m_textures.constEnd() ? nullptr : &texture.value();
+}
+
+void Renderer::setSamples(int samples) {
+    m_samples = std::max(samples, 0);
+}
+
+void Renderer::deleteFramebuffers() {
+    const GLuint framebuffers[] = {m_msaaFbo, m_sceneFbo, m_layerFbo};
+    glDeleteFramebuffers(3, framebuffers);
+    const GLuint renderbuffers[] = {m_msaaColor, m_msaaDepth, m_sceneDepth};
+    glDeleteRenderbuffers(3, renderbuffers);
+    const GLuint textures[] = {m_sceneColor, m_layerColor};
+    glDeleteTextures(2, textures);
+    m_msaaFbo = m_msaaColor = m_msaaDepth = 0;
+    m_sceneFbo = m_sceneColor = m_sceneDepth = 0;
+    m_layerFbo = m_layerColor = 0;
+    m_keptFbo = 0;
+    m_frameSize = QSize();
+    m_fboSamples = -1;
+}
+
+void Renderer::ensureFramebuffers(const QSize& size) {
+    if (size == m_frameSize && m_samples == m_fboSamples)
+        return;
+    deleteFramebuffers();
+    const auto colourTexture = [this, &size](GLuint& texture, GLuint& fbo) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    };
+
+    // The resolved (or directly drawn) scene; it needs depth only when drawn into directly.
+    colourTexture(m_sceneColor, m_sceneFbo);
+    if (m_samples == 0) {
+        glGenRenderbuffers(1, &m_sceneDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_sceneDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.width(), size.height());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                  m_sceneDepth);
+    }
+    // The layer the opacity fade is drawn into.
+    colourTexture(m_layerColor, m_layerFbo);
+
+    if (m_samples > 0) {
+        // A window surface asked for samples gets none on X11; a multisampled framebuffer
+        // object resolved by a blit does the antialiasing instead.
+        glGenFramebuffers(1, &m_msaaFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_msaaFbo);
+        glGenRenderbuffers(1, &m_msaaColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_msaaColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_RGBA8, size.width(),
+                                         size.height());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  m_msaaColor);
+        glGenRenderbuffers(1, &m_msaaDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_msaaDepth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_DEPTH_COMPONENT24,
+                                         size.width(), size.height());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                  m_msaaDepth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_frameSize = size;
+    m_fboSamples = m_samples;
+    m_pixels.assign(static_cast<std::size_t>(size.width()) * size.height() * 4, 0);
+}
+
+void Renderer::setFrameUniforms(Program& target, const Scene& scene) {
+    Q_UNUSED(scene);
+    target.program.bind();
+    glUniform3f(target.eye, m_eye.x(), m_eye.y(), m_eye.z());
+    glUniform4fv(target.lightVectors, kMaxLights, m_lightVectors.data());
+    glUniform3fv(target.lightColors, kMaxLights, m_lightColors.data());
+    glUniform1i(target.lightCount, m_lightCount);
+    glUniform3f(target.attenuation, m_shading.constantAttenuation, m_shading.linearAttenuation,
+                m_shading.quadraticAttenuation);
+    glUniform1f(target.wrap, m_shading.wrap);
+    glUniform1f(target.ambientLight, m_shading.ambientLight);
+}
+
+void Renderer::render(Scene& scene, const QSize& size, double now) {
+    if (!m_initialized || size.isEmpty())
+        return;
+    scene.applyAnimations(now);
+    ensureFramebuffers(size);
+    m_stats = {};
+
+    const float opacity = scene.opacity();
+    glViewport(0, 0, size.width(), size.height());
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    if (opacity <= 0.0f) {
+        // Nothing of a fully faded scene shows; leave a transparent frame.
+        glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        m_keptFbo = m_sceneFbo;
+        return;
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, m_samples > 0 ? m_msaaFbo : m_sceneFbo);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    // Premultiplied colour over what is already drawn; alpha accumulates the same way, so
+    // the frame composes correctly over the desktop.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+
+    // Lights in registration order, the first eight enabled ones; a light faded to black
+    // adds nothing and is left out of the loop.
+    m_lightCount = 0;
+    int enabled = 0;
+    for (const auto& light : scene.lights()) {
+        if (!light->enabled)
+            continue;
+        if (++enabled > kMaxLights)
+            break;
+        const QVector3D colour = rgb(light->color);
+        if (colour.isNull())
+            continue;
+        float* vector = m_lightVectors.data() + 4 * m_lightCount;
+        if (light->type == LightType::Directional) {
+            const QVector3D towards = -light->sceneDirection();
+            vector[0] = towards.x();
+            vector[1] = towards.y();
+            vector[2] = towards.z();
+            vector[3] = 0.0f;
+        } else {
+            const QVector3D position = light->scenePosition();
+            vector[0] = position.x();
+            vector[1] = position.y();
+            vector[2] = position.z();
+            vector[3] = 1.0f;
+        }
+        float* c = m_lightColors.data() + 3 * m_lightCount;
+        c[0] = colour.x();
+        c[1] = colour.y();
+        c[2] = colour.z();
+        ++m_lightCount;
+    }
+    m_stats.lightsUsed = m_lightCount;
+    m_eye = scene.camera.localToScene().map(QVector3D());
+    for (const auto& program : m_programs)
+        setFrameUniforms(*program, scene);
+
+    const QMatrix4x4 viewProjection =
+        scene.camera.projectionMatrix(size.width(), size.height()) * scene.camera.viewMatrix();
+    Program* current = nullptr;
+    bool culling = false;
+    glDisable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE0 + kTextureUnit);
+
+    for (const auto& model : scene.models()) {
+        if (!model->visible || model->meshes.empty())
+            continue;
+        const QMatrix4x4 toScene = model->localToScene();
+        const QMatrix4x4 mvp = viewProjection * toScene;
+        const QMatrix3x3 normalMatrix = toScene.normalMatrix();
+        for (const ModelMesh& mesh : model->meshes) {
+            if (!mesh.material || !mesh.geometry)
+                continue;
+            const GpuMesh* gpu = uploadMesh(*mesh.geometry);
+            if (gpu->indexCount == 0)
+                continue;
+            const Material& material = *mesh.material;
+            const Texture* texture = textureFor(material);
+            Program* program = m_programs[!texture               ? Plain
+                                          : texture->transparent ? TexturedAlphaTest
+                                                                 : Textured]
+                                   .get();
+            if (program != current) {
+                program->program.bind();
+                current = program;
+            }
+            if (texture)
+                glBindTexture(GL_TEXTURE_2D, texture->id);
+            glUniformMatrix4fv(program->mvp, 1, GL_FALSE, mvp.constData());
+            glUniformMatrix4fv(program->model, 1, GL_FALSE, toScene.constData());
+            glUniformMatrix3fv(program->normalMatrix, 1, GL_FALSE, normalMatrix.constData());
+            const QVector3D diffuse = rgb(material.diffuse);
+            const QVector3D ambient = rgb(material.ambient);
+            const QVector3D emissive = rgb(material.emissive);
+            const QVector3D specular = rgb(material.specular);
+            glUniform3f(program->diffuse, diffuse.x(), diffuse.y(), diffuse.z());
+            glUniform3f(program->ambient, ambient.x(), ambient.y(), ambient.z());
+            glUniform3f(program->emissive, emissive.x(), emissive.y(), emissive.z());
+            glUniform3f(program->specular, specular.x(), specular.y(), specular.z());
+            glUniform1f(program->shininess, static_cast<float>(std::max(material.shininess, 1)));
+            glUniform1i(program->hasSpecular, specular.isNull() ? 0 : 1);
+            glUniform1i(program->twoSided, gpu->closed ? 0 : 1);
+            if (gpu->closed != culling) {
+                culling = gpu->closed;
+                if (culling)
+                    glEnable(GL_CULL_FACE);
+                else
+                    glDisable(GL_CULL_FACE);
+            }
+            glBindVertexArray(gpu->vao);
+            glDrawElements(GL_TRIANGLES, gpu->indexCount, gpu->indexType, nullptr);
+            ++m_stats.meshesDrawn;
+            m_stats.trianglesDrawn += static_cast<std::size_t>(gpu->indexCount / 3);
+        }
+    }
+    glBindVertexArray(0);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    if (current)
+        current->program.release();
+
+    if (m_samples > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_msaaFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_sceneFbo);
+        glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(),
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    m_keptFbo = m_sceneFbo;
+
+    if (opacity < 1.0f) {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_layerFbo);
+        glClear(GL_COLOR_BUFFER_BIT);
+        m_layerProgram.bind();
+        glUniform1f(m_layerOpacity, opacity);
+        glBindTexture(GL_TEXTURE_2D, m_sceneColor);
+        glBindVertexArray(m_emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        m_layerProgram.release();
+        m_keptFbo = m_layerFbo;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::present(GLuint framebuffer) {
+    if (!m_keptFbo)
+        return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_keptFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glBlitFramebuffer(0, 0, m_frameSize.width(), m_frameSize.height(), 0, 0, m_frameSize.width(),
+                      m_frameSize.height(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
+const std::vector<std::uint8_t>& Renderer::readFrame() {
+    if (m_keptFbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_keptFbo);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, m_frameSize.width(), m_frameSize.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                     m_pixels.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    }
+    return m_pixels;
+}
+
+QImage Renderer::grabFrame() {
+    if (!m_keptFbo)
+        return {};
+    const std::vector<std::uint8_t>& pixels = readFrame();
+    QImage image(m_frameSize, QImage::Format_RGBA8888_Premultiplied);
+    const int rowBytes = m_frameSize.width() * 4;
+    for (int y = 0; y < m_frameSize.height(); ++y) {
+        std::memcpy(image.scanLine(y),
+                    pixels.data() +
+                        static_cast<std::size_t>(m_frameSize.height() - 1 - y) * rowBytes,
+                    static_cast<std::size_t>(rowBytes));
+    }
+    return image;
+}
+
+void Renderer::release() {
+    if (!m_initialized)
+        return;
+    deleteFramebuffers();
+    for (auto& [geometry, mesh] : m_meshes) {
+        glDeleteVertexArrays(1, &mesh.vao);
+        glDeleteBuffers(1, &mesh.vertexBuffer);
+        glDeleteBuffers(1, &mesh.indexBuffer);
+    }
+    m_meshes.clear();
+    for (const Texture& texture : std::as_const(m_textures))
+        glDeleteTextures(1, &texture.id);
+    m_textures.clear();
+    m_materialTextures.clear();
+    glDeleteVertexArrays(1, &m_emptyVao);
+    m_emptyVao = 0;
+    for (auto& program : m_programs)
+        program.reset();
+    m_layerProgram.removeAllShaders();
+    m_initialized = false;
+}
+
+} // namespace yelkora

@@ -1,0 +1,151 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// Draws the scene model with OpenGL 3.3 core into a framebuffer of its own and keeps the
+// finished frame, so that showing it again (an expose) is a blit and not a redraw.
+//
+// Life cycle, always with the owner's context current: initialize() once, upload() once
+// the meshes are loaded, then render() per frame and present() per swap; release() before
+// the context goes away. Nothing is allocated per frame: GPU objects are made at upload
+// time or when the frame size changes.
+#pragma once
+
+#include "SceneModel.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <QHash>
+#include <QImage>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
+#include <QSize>
+#include <QString>
+#include <unordered_map>
+#include <vector>
+
+namespace yelkora {
+
+class AssetLibrary;
+
+// Whether the mesh is a closed, consistently wound surface (every edge, matched by position,
+// used once in each direction): then its back faces never show and can be culled, and only
+// its front side needs lighting. Open surfaces (glass panels, the rug, needles) are drawn
+// from both sides.
+bool meshIsClosed(const MeshGeometry& geometry);
+
+// How the lit material is evaluated; the scene gives colours, these give the look.
+struct ShadingParameters {
+    float ambientLight = 0.55f; // scales each material's ambient colour
+    float wrap = 0.35f;         // diffuse keeps reaching a little past the terminator
+    // 1 / (c + l d + q d^2): the lanterns tint what is within a couple of units of them.
+    float constantAttenuation = 1.0f;
+    float linearAttenuation = 0.0f;
+    float quadraticAttenuation = 0.35f;
+};
+
+class Renderer : protected QOpenGLFunctions_3_3_Core {
+public:
+    static constexpr int kMaxLights = 8;
+
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Compiles the programs; false with a message when the context cannot run them.
+    bool initialize(QString* error = nullptr);
+    // Vertex buffers for every mesh of the scene and textures for every material that
+    // names one; shared geometry (the eight lanterns) is uploaded once.
+    void upload(const Scene& scene, const AssetLibrary& library);
+    // 4 renders through a multisampled framebuffer, 0 draws single-sampled.
+    void setSamples(int samples);
+    int samples() const { return m_samples; }
+    void setShading(const ShadingParameters& shading) { m_shading = shading; }
+    const ShadingParameters& shading() const { return m_shading; }
+
+    // Samples the colour animations at `now` and draws the scene at `size` pixels into the
+    // kept frame: cleared to transparent, premultiplied alpha, faded by the opacity.
+    void render(Scene& scene, const QSize& size, double now);
+    // Copies the kept frame to `framebuffer` (0 or the surface's default framebuffer).
+    void present(GLuint framebuffer);
+    bool hasFrame() const { return m_keptFbo != 0; }
+    QSize frameSize() const { return m_frameSize; }
+
+    // The kept frame read back as RGBA bytes, bottom row first, width * 4 bytes a row.
+    // The buffer is owned by the renderer and reused for the next read.
+    const std::vector<std::uint8_t>& readFrame();
+    // The kept frame as an image the right way up (premultiplied RGBA).
+    QImage grabFrame();
+
+    // Deletes every GL object; the owner's context must be current.
+    void release();
+
+    struct Statistics {
+        int meshesDrawn = 0;
+        std::size_t trianglesDrawn = 0;
+        int lightsUsed = 0;
+    };
+    const Statistics& lastFrame() const { return m_stats; }
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0;
+        GLuint vertexBuffer = 0;
+        GLuint indexBuffer = 0;
+        GLsizei indexCount = 0;
+        GLenum indexType = 0;
+        bool closed = false; // every edge shared by two faces: back faces can be culled
+    };
+    struct Texture {
+        GLuint id = 0;
+        bool transparent = false; // some texel is not fully opaque
+    };
+    struct Program {
+        QOpenGLShaderProgram program;
+        int mvp = -1, model = -1, normalMatrix = -1, eye = -1;
+        int lightVectors = -1, lightColors = -1, lightCount = -1;
+        int attenuation = -1, wrap = -1, ambientLight = -1;
+        int diffuse = -1, ambient = -1, emissive = -1, specular = -1, shininess = -1;
+        int hasSpecular = -1, twoSided = -1, texture = -1;
+    };
+    enum ProgramKind { Plain, Textured, TexturedAlphaTest, ProgramCount };
+
+    bool buildProgram(Program& program, const QByteArray& defines, QString* error);
+    const GpuMesh* uploadMesh(const MeshGeometry& geometry);
+    const Texture* uploadTexture(const QString& key, const AssetLibrary& library);
+    const Texture* textureFor(const Material& material) const;
+    void ensureFramebuffers(const QSize& size);
+    void deleteFramebuffers();
+    void setFrameUniforms(Program& program, const Scene& scene);
+
+    ShadingParameters m_shading;
+    std::array<std::unique_ptr<Program>, ProgramCount> m_programs;
+    QOpenGLShaderProgram m_layerProgram;
+    int m_layerOpacity = -1;
+    GLuint m_emptyVao = 0;
+
+    std::unordered_map<const MeshGeometry*, GpuMesh> m_meshes;
+    QHash<QString, Texture> m_textures;
+    std::unordered_map<const Material*, const Texture*> m_materialTextures;
+
+    int m_samples = 4;
+    int m_fboSamples = -1;
+    QSize m_frameSize;
+    GLuint m_msaaFbo = 0, m_msaaColor = 0, m_msaaDepth = 0;
+    GLuint m_sceneFbo = 0, m_sceneColor = 0, m_sceneDepth = 0;
+    GLuint m_layerFbo = 0, m_layerColor = 0;
+    GLuint m_keptFbo = 0;
+
+    // Per-frame light data, sized once.
+    std::array<float, 4 * kMaxLights> m_lightVectors{};
+    std::array<float, 3 * kMaxLights> m_lightColors{};
+    int m_lightCount = 0;
+    QVector3D m_eye;
+
+    std::vector<std::uint8_t> m_pixels;
+    Statistics m_stats;
+    bool m_initialized = false;
+};
+
+} // namespace yelkora

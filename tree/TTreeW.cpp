@@ -1,0 +1,287 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TTreeW.h"
+
+#include "AssetLibrary.h"
+#include "EmbeddedAssets.h"
+#include "X11Desktop.h"
+
+#include <algorithm>
+#include <QCloseEvent>
+#include <QExposeEvent>
+#include <QSurfaceFormat>
+
+namespace yelkora {
+
+TTreeW* TreeW = nullptr;
+
+namespace {
+
+constexpr int kShapeBlock = 4; // pixels per side of one input-shape block
+constexpr int kDefaultSamples = 4;
+
+QSurfaceFormat windowFormat() {
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setAlphaBufferSize(8);
+    format.setRedBufferSize(8);
+    format.setGreenBufferSize(8);
+    format.setBlueBufferSize(8);
+    format.setDepthBufferSize(24);
+    // Antialiasing happens in the renderer's own multisampled framebuffer.
+    format.setSamples(0);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    return format;
+}
+
+bool anyAnimationEnabled(const Scene& scene) {
+    const auto& animations = scene.animations();
+    return std::any_of(animations.begin(), animations.end(),
+                       [](const auto& animation) { return animation->enabled(); });
+}
+
+} // namespace
+
+TTreeW::TTreeW(std::unique_ptr<Scene> scene, QWindow* parent)
+    : QWindow(parent), m_scene(std::move(scene)) {
+    m_elapsed.start();
+    m_clock = [this] {
+        return static_cast<double>(m_elapsed.nsecsElapsed()) * 1e-9;
+    };
+
+    // Flags, title and format must all be in place before the native window exists.
+    setTitle(QStringLiteral("Form2"));
+    setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setSurfaceType(QSurface::OpenGLSurface);
+    setFormat(windowFormat());
+
+    if (!m_scene) {
+        initAssets();
+        m_scene = Scene::declared();
+        QString error;
+        if (!loadSceneMeshes(*m_scene, AssetLibrary(), &error))
+            m_failure = QStringLiteral("the scene's assets cannot be read: %1").arg(error);
+        bindCreationMaterials(*m_scene);
+    }
+
+    m_context = std::make_unique<QOpenGLContext>();
+    m_context->setFormat(windowFormat());
+    const bool created = m_context->create();
+    const QSurfaceFormat got = m_context->format();
+    if (!created || got.version() < qMakePair(3, 3)) {
+        m_failure = created
+                        ? QStringLiteral("OpenGL 3.3 or later is needed, but this display "
+                                         "offers OpenGL %1.%2")
+                              .arg(got.majorVersion())
+                              .arg(got.minorVersion())
+                        : QStringLiteral("no OpenGL 3.3 context can be created on this display");
+        return;
+    }
+
+    create();
+    m_desktop = X11Desktop::fromApplication();
+    applyDesktopState();
+
+    if (!makeCurrent()) {
+        m_failure = QStringLiteral("the OpenGL context cannot be used with the tree window");
+        return;
+    }
+    QString error;
+    if (!m_renderer.initialize(&error)) {
+        m_failure = QStringLiteral("the renderer cannot start: %1").arg(error.trimmed());
+        return;
+    }
+    m_renderer.setSamples(kDefaultSamples);
+    m_renderer.upload(*m_scene, AssetLibrary());
+    m_uploaded = true;
+
+    // The animations start when the window has finished loading.
+    m_scene->startAnimations(now());
+
+    m_animationTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_animationTimer, &QTimer::timeout, this, &TTreeW::animationTick);
+    updateAnimationTimer();
+}
+
+TTreeW::~TTreeW() {
+    // After the native window is gone the context cannot be made current; deleting the
+    // context then frees what the renderer made.
+    if (makeCurrent())
+        m_renderer.release();
+    if (TreeW == this)
+        TreeW = nullptr;
+}
+
+QSize TTreeW::pixelSize() const {
+    return size() * devicePixelRatio();
+}
+
+bool TTreeW::makeCurrent() {
+    return m_context && handle() && m_context->makeCurrent(this);
+}
+
+void TTreeW::setClock(Clock clock) {
+    m_clock = std::move(clock);
+}
+
+void TTreeW::setSamples(int samples) {
+    m_renderer.setSamples(samples);
+    Viewport3D1Repaint();
+}
+
+void TTreeW::Viewport3D1Repaint() {
+    m_redrawPending = true;
+    requestUpdate();
+}
+
+void TTreeW::renderNow() {
+    if (!ready() || !makeCurrent())
+        return;
+    m_redrawPending = false;
+    m_renderer.render(*m_scene, pixelSize(), now());
+    ++m_framesRendered;
+    present();
+    updateShape();
+    updateAnimationTimer();
+    emit frameRendered();
+}
+
+void TTreeW::present() {
+    if (!isExposed() || !m_renderer.hasFrame())
+        return;
+    m_renderer.present(m_context->defaultFramebufferObject());
+    m_context->swapBuffers(this);
+    if (!m_presentedOnce) {
+        m_presentedOnce = true;
+        emit firstFramePresented();
+    }
+}
+
+QImage TTreeW::grabFrame() {
+    if (!makeCurrent())
+        return {};
+    return m_renderer.grabFrame();
+}
+
+void TTreeW::updateShape() {
+    if (!m_desktop || !m_renderer.hasFrame())
+        return;
+    const std::vector<std::uint8_t>& pixels = m_renderer.readFrame();
+    const QSize frame = m_renderer.frameSize();
+    AlphaView alpha;
+    alpha.data = pixels.data() + 3;
+    alpha.width = frame.width();
+    alpha.height = frame.height();
+    alpha.rowStride = frame.width() * 4;
+    alpha.pixelStride = 4;
+    alpha.bottomUp = true;
+    shapeRectangles(alpha, kShapeBlock, m_nextRectangles);
+
+    const bool compositor = m_desktop->compositorRunning();
+    const bool compositorChanged = compositor != m_compositor;
+    m_compositor = compositor;
+    const bool changed =
+        m_nextRectangles.size() != m_rectangles.size() ||
+        !std::equal(m_nextRectangles.begin(), m_nextRectangles.end(), m_rectangles.begin(),
+                    [](const xcb_rectangle_t& a, const xcb_rectangle_t& b) {
+                        return a.x == b.x && a.y == b.y && a.width == b.width &&
+                               a.height == b.height;
+                    });
+    if (!changed && !compositorChanged)
+        return;
+    m_rectangles.swap(m_nextRectangles);
+    m_desktop->setInputShape(static_cast<xcb_window_t>(winId()), m_rectangles);
+    if (!m_compositor) {
+        // Without a compositor the alpha channel is not blended: cut the window to the
+        // drawn pixels, or it would show as a black box.
+        m_desktop->setBoundingShape(static_cast<xcb_window_t>(winId()), m_rectangles);
+        m_bounded = true;
+    } else if (m_bounded) {
+        m_desktop->clearBoundingShape(static_cast<xcb_window_t>(winId()));
+        m_bounded = false;
+    }
+}
+
+void TTreeW::applyDesktopState() {
+    if (!m_desktop || !handle())
+        return;
+    const auto window = static_cast<xcb_window_t>(winId());
+    m_desktop->setWindowStates(window, stayOnTop());
+    m_compositor = m_desktop->compositorRunning();
+    // Until the first frame the shapes are empty: nothing shows and nothing takes the
+    // pointer where nothing has been drawn yet.
+    m_desktop->setInputShape(window, m_rectangles);
+    if (!m_compositor) {
+        m_desktop->setBoundingShape(window, m_rectangles);
+        m_bounded = true;
+    } else if (m_bounded) {
+        m_desktop->clearBoundingShape(window);
+        m_bounded = false;
+    }
+}
+
+void TTreeW::setStayOnTop(bool onTop) {
+    if (onTop == stayOnTop())
+        return;
+    setFlags(flags() ^ Qt::WindowStaysOnTopHint);
+    applyDesktopState();
+}
+
+void TTreeW::updateAnimationTimer() {
+    if (!anyAnimationEnabled(*m_scene)) {
+        m_animationTimer.stop();
+        return;
+    }
+    const int rate = std::max(m_scene->animationFrameRate, 1);
+    if (rate != m_timerRate || !m_animationTimer.isActive()) {
+        m_timerRate = rate;
+        m_animationTimer.start(1000 / rate);
+    }
+}
+
+void TTreeW::animationTick() {
+    if (!anyAnimationEnabled(*m_scene)) {
+        m_animationTimer.stop();
+        return;
+    }
+    if (isExposed())
+        Viewport3D1Repaint();
+    if (std::max(m_scene->animationFrameRate, 1) != m_timerRate)
+        updateAnimationTimer();
+}
+
+bool TTreeW::event(QEvent* event) {
+    if (event->type() == QEvent::UpdateRequest) {
+        if (m_redrawPending && isExposed())
+            renderNow();
+        return true;
+    }
+    return QWindow::event(event);
+}
+
+void TTreeW::exposeEvent(QExposeEvent*) {
+    if (!isExposed() || !ready())
+        return;
+    if (!m_redrawPending && m_renderer.hasFrame() && m_renderer.frameSize() == pixelSize()) {
+        if (makeCurrent())
+            present();
+        return;
+    }
+    renderNow();
+}
+
+void TTreeW::showEvent(QShowEvent* event) {
+    // Qt sends this before it maps the window: the state still goes on the property itself.
+    applyDesktopState();
+    QWindow::showEvent(event);
+}
+
+void TTreeW::closeEvent(QCloseEvent* event) {
+    QWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
+}
+
+} // namespace yelkora

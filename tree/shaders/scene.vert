@@ -1,0 +1,75 @@
+#version 330 core
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// Lit material, worked out per vertex in the scene frame: emissive + ambient + the
+// directional light and up to eight point lights (diffuse with a soft wrap, Blinn-Phong
+// specular). Per-fragment lighting doubled the cost under 4x MSAA on a software
+// rasteriser and the meshes are dense enough not to need it.
+
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_texCoord;
+
+const int kMaxLights = 8;
+
+uniform mat4 u_mvp;
+uniform mat4 u_model;
+uniform mat3 u_normalMatrix;
+uniform vec3 u_eye; // the camera's position, scene frame
+
+// xyz: towards the light for a directional light (w = 0), the light's position for a
+// point light (w = 1).
+uniform vec4 u_lightVectors[kMaxLights];
+uniform vec3 u_lightColors[kMaxLights];
+uniform int u_lightCount;
+uniform vec3 u_attenuation; // constant, linear, quadratic terms of the point lights
+uniform float u_wrap;       // how far diffuse light wraps past the terminator, 0..1
+uniform float u_ambientLight;
+
+uniform vec3 u_diffuse;
+uniform vec3 u_ambient;
+uniform vec3 u_emissive;
+uniform vec3 u_specular;
+uniform float u_shininess;
+uniform bool u_hasSpecular;
+uniform bool u_twoSided; // open surfaces are lit on the side the camera sees
+
+out vec4 v_color;
+out vec2 v_texCoord;
+
+void main() {
+    vec3 position = (u_model * vec4(a_position, 1.0)).xyz;
+    vec3 normal = normalize(u_normalMatrix * a_normal);
+    vec3 toEye = normalize(u_eye - position);
+    if (u_twoSided && dot(normal, toEye) < 0.0)
+        normal = -normal;
+
+    vec3 diffuse = vec3(0.0);
+    vec3 specular = vec3(0.0);
+    for (int i = 0; i < u_lightCount; ++i) {
+        vec4 light = u_lightVectors[i];
+        vec3 toLight = light.xyz;
+        float strength = 1.0;
+        if (light.w > 0.5) {
+            toLight = light.xyz - position;
+            float distance = length(toLight);
+            toLight /= max(distance, 1e-4);
+            strength = 1.0 / (u_attenuation.x + distance * (u_attenuation.y +
+                                                              distance * u_attenuation.z));
+        }
+        float facing = dot(normal, toLight);
+        float lambert = max((facing + u_wrap) / (1.0 + u_wrap), 0.0);
+        diffuse += u_lightColors[i] * (lambert * strength);
+        if (u_hasSpecular && facing > 0.0) {
+            float highlight = max(dot(normal, normalize(toLight + toEye)), 0.0);
+            specular += u_lightColors[i] * (pow(highlight, u_shininess) * strength);
+        }
+    }
+
+    vec3 lit = u_emissive + u_ambient * u_ambientLight + u_diffuse * diffuse +
+               u_specular * specular;
+    v_color = vec4(min(lit, vec3(1.0)), 1.0);
+    v_texCoord = a_texCoord;
+    gl_Position = u_mvp * vec4(a_position, 1.0);
+}

@@ -1,0 +1,20 @@
+# SPDX-FileCopyrightText: 2026 Yelkora developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+# yelkora_treewindow: the renderer with its shaders and the tree window.
+add_library(yelkora_treewindow STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/Renderer.h
+    ${CMAKE_CURRENT_LIST_DIR}/Renderer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TTreeW.h
+    ${CMAKE_CURRENT_LIST_DIR}/TTreeW.cpp
+)
+qt_add_resources(yelkora_treewindow yelkora_shaders
+    PREFIX /shaders
+    BASE ${CMAKE_CURRENT_LIST_DIR}/shaders
+    FILES
+        ${CMAKE_CURRENT_LIST_DIR}/shaders/scene.vert
+        ${CMAKE_CURRENT_LIST_DIR}/shaders/scene.frag
+        ${CMAKE_CURRENT_LIST_DIR}/shaders/layer.vert
+        ${CMAKE_CURRENT_LIST_DIR}/shaders/layer.frag
+)
+target_include_directories(yelkora_treewindow PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(yelkora_treewindow PUBLIC yelkora_scene yelkora_assets yelkora_x11 Qt6::Gui Qt6::OpenGL)
