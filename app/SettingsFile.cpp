@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <fcntl.h>
 #include <filesystem>
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QtDebug>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 
 // Debian's SimpleIni is built without its generic UTF converter; the narrow, case-insensitive
 // CSimpleIniA needs none, as the file is kept as UTF-8 bytes throughout.
@@ -68,6 +70,19 @@ int digitValue(QChar c, int base) {
     if (base == 16 && u >= u'A' && u <= u'F')
         return u - u'A' + 10;
     return -1;
+}
+
+// A file marked read-only is never replaced, even by a user whom the system would let write it
+// (root): replacing means renaming a new file over it, which its mode bits do not stop.
+bool isReadOnlyFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    constexpr auto anyWrite =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (!(info.permissions() & anyWrite))
+        return true;
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0;
 }
 
 } // namespace
@@ -188,6 +203,9 @@ bool SettingsFile::save() {
     if (ec)
         return fail(QStringLiteral("cannot create the folder %1: %2")
                         .arg(folder, QString::fromLocal8Bit(ec.message().c_str())));
+
+    if (isReadOnlyFile(m_path))
+        return fail(QStringLiteral("the file is read-only"));
 
     std::string text;
     if (m_ini->data.Save(text) < 0)

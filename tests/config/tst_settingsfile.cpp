@@ -1,0 +1,404 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SettingsFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+using namespace yelkora;
+
+namespace {
+
+constexpr QSize kScreen{1920, 1080};
+constexpr int kTreeAngle = 250;
+
+QStringList g_warnings;
+
+void recordWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg || type == QtCriticalMsg)
+        g_warnings << message;
+    else
+        fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+QByteArray fixture(const char* name) {
+    return readAll(QStringLiteral(YELKORA_TEST_DATA "/") + QLatin1String(name));
+}
+
+// How often a key occurs in the file's text, whatever its letter case.
+int keyCount(const QByteArray& text, const char* key) {
+    const QRegularExpression re(QStringLiteral("^\\s*%1\\s*=").arg(QLatin1String(key)),
+                                QRegularExpression::CaseInsensitiveOption |
+                                    QRegularExpression::MultilineOption);
+    int count = 0;
+    for (auto it = re.globalMatch(QString::fromUtf8(text)); it.hasNext(); it.next())
+        ++count;
+    return count;
+}
+
+SettingsValues firstRunValues() {
+    SettingsValues v;
+    v.rotate = 250;
+    v.ts1 = false;
+    v.ts2 = v.ts3 = true;
+    v.autorun = false;
+    v.ontop = v.mobility = true;
+    v.size = 540;
+    v.rotation = 0;
+    v.lang = 0;
+    v.opacity = 255;
+    v.top = 0;
+    v.left = 690;
+    return v;
+}
+
+int field(const SettingsValues& v, const QString& name) {
+    // clang-format off
+    const QHash<QString, int> fields = {
+        {"Rotate",   v.rotate},   {"ts1",  v.ts1},  {"ts2",  v.ts2},   {"ts3",  v.ts3},
+        {"autorun",  v.autorun},  {"ontop", v.ontop}, {"Mobility", v.mobility},
+        {"size",     v.size},     {"rotation", v.rotation}, {"Lang", v.lang},
+        {"Opacity",  v.opacity},  {"top",  v.top},  {"left", v.left}};
+    // clang-format on
+    Q_ASSERT(fields.contains(name));
+    return fields.value(name);
+}
+
+} // namespace
+
+class TestSettingsFile : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_config;
+    QString settingsPath() const { return m_config->path() + "/Festafir/Settings.ini"; }
+
+private slots:
+    void init() {
+        m_config = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_config->isValid());
+        qputenv("XDG_CONFIG_HOME", m_config->path().toLocal8Bit());
+        g_warnings.clear();
+        qInstallMessageHandler(recordWarnings);
+    }
+    void cleanup() {
+        qInstallMessageHandler(nullptr);
+        if (m_config) // let the next test remove read-only leftovers
+            QFile::setPermissions(settingsPath(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    void locationFollowsTheConfigFolder() {
+        QCOMPARE(SettingsFile::defaultPath(), settingsPath());
+
+        // Unset or empty: the user's ~/.config, never the root of a drive.
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", m_config->path().toLocal8Bit() + "/home");
+        for (const QByteArray& value : {QByteArray(), QByteArray("relative/path")}) {
+            if (value.isNull())
+                qunsetenv("XDG_CONFIG_HOME");
+            else
+                qputenv("XDG_CONFIG_HOME", value);
+            QCOMPARE(SettingsFile::defaultPath(),
+                     m_config->path() + "/home/.config/Festafir/Settings.ini");
+        }
+        qputenv("XDG_CONFIG_HOME", "");
+        QCOMPARE(SettingsFile::defaultFolder(), m_config->path() + "/home/.config/Festafir");
+        qputenv("HOME", home);
+    }
+
+    void parseInteger_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("converts");
+        QTest::addColumn<int>("value");
+        // clang-format off
+        QTest::newRow("plain decimal")                  << "540"          << true  << 540;
+        QTest::newRow("minus sign")                     << "-40"          << true  << -40;
+        QTest::newRow("leading zeros")                  << "007"          << true  << 7;
+        QTest::newRow("hexadecimal after 0x")           << "0x21C"        << true  << 540;
+        QTest::newRow("hexadecimal after 0X, any case") << "0X21c"        << true  << 540;
+        QTest::newRow("largest 32-bit number")          << "2147483647"   << true  << INT_MAX;
+        QTest::newRow("smallest 32-bit number")         << "-2147483648"  << true  << INT_MIN;
+        QTest::newRow("largest hexadecimal")            << "0x7FFFFFFF"   << true  << INT_MAX;
+        QTest::newRow("0x alone is no number")          << "0x"           << false << 0;
+        QTest::newRow("letters")                        << "abc"          << false << 0;
+        QTest::newRow("empty")                          << ""             << false << 0;
+        QTest::newRow("one past the largest")           << "2147483648"   << false << 0;
+        QTest::newRow("one past the smallest")          << "-2147483649"  << false << 0;
+        QTest::newRow("hexadecimal past 32 bits")       << "0x80000000"   << false << 0;
+        QTest::newRow("a plus sign is not taken")       << "+5"           << false << 0;
+        QTest::newRow("a fraction")                     << "1.5"          << false << 0;
+        QTest::newRow("trailing letters")               << "12px"         << false << 0;
+        QTest::newRow("minus before 0x")                << "-0x10"        << false << 0;
+        QTest::newRow("a bad hexadecimal digit")        << "0x1G"         << false << 0;
+        QTest::newRow("a minus alone")                  << "-"            << false << 0;
+        // clang-format on
+    }
+    void parseInteger() {
+        QFETCH(QString, text);
+        QFETCH(bool, converts);
+        QFETCH(int, value);
+        const std::optional<int> parsed = SettingsFile::parseInteger(text);
+        QCOMPARE(parsed.has_value(), converts);
+        if (converts)
+            QCOMPARE(*parsed, value);
+    }
+
+    void formatFloat_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a negative speed") << -5.0 << "-5";
+        QTest::newRow("full opacity") << 255.0 << "255";
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("a fraction keeps its shortest form") << 0.1 << "0.1";
+    }
+    void formatFloat() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(SettingsFile::formatFloat(value), text);
+    }
+
+    void firstRunWritesTheKeysInOrder() {
+        SettingsFile file;
+        QCOMPARE(file.path(), settingsPath());
+        const SettingsValues values = loadStartupValues(file, kScreen, kTreeAngle);
+        QCOMPARE(values, firstRunValues());
+        QCOMPARE(readAll(settingsPath()), fixture("settings-first-run-1920x1080.ini"));
+        QVERIFY(g_warnings.isEmpty());
+
+        // A second start finds every key and rewrites nothing.
+        QVERIFY(QFile::setPermissions(settingsPath(), QFile::ReadOwner));
+        SettingsFile again;
+        QCOMPARE(loadStartupValues(again, kScreen, kTreeAngle), firstRunValues());
+        QVERIFY(g_warnings.isEmpty());
+    }
+
+    void firstSizeAndPlaceFollowTheScreen_data() {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("left");
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << 540 << 690;
+        QTest::newRow("1366x768") << QSize(1366, 768) << 384 << 491;
+        QTest::newRow("a half of 540.5 rounds down to even") << QSize(1920, 1081) << 540 << 690;
+        QTest::newRow("a half of 541.5 rounds up to even") << QSize(1920, 1083) << 542 << 689;
+        QTest::newRow("an odd width") << QSize(1025, 1024) << 512 << 256;
+    }
+    void firstSizeAndPlaceFollowTheScreen() {
+        QFETCH(QSize, screen);
+        QFETCH(int, size);
+        QFETCH(int, left);
+        SettingsFile file;
+        const SettingsValues values = loadStartupValues(file, screen, kTreeAngle);
+        QCOMPARE(values.size, size);
+        QCOMPARE(values.left, left);
+        QCOMPARE(values.top, 0);
+    }
+
+    void storedValuesAreReadAsStored_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("value");
+        const auto row = [](const char* name, const char* line, const char* key, int value) {
+            QTest::newRow(name) << QByteArray(line) << QString::fromLatin1(key) << value;
+        };
+        // clang-format off
+        row("a hexadecimal size reads as 540",           "size=0x21C",    "size",     540);
+        row("an empty size counts as present, ScreenH",  "size=",         "size",     1080);
+        row("a size of 5000 is read as it is",           "size=5000",     "size",     5000);
+        row("a size of 5000 centres a screen-high tree", "size=5000",     "left",     420);
+        row("a size of 10 is read as it is",             "size=10",       "size",     10);
+        row("a size of 10 centres a fifth-high tree",    "size=10",       "left",     852);
+        row("an opacity of letters reads as 0",          "Opacity=abc",   "Opacity",  0);
+        row("a rotation of -40 is read as it is",        "rotation=-40",  "rotation", -40);
+        row("a language of 9 is read as it is",          "Lang=9",        "Lang",     9);
+        row("a language of -5 is read as it is",         "Lang=-5",       "Lang",     -5);
+        row("a turning angle of -40",                    "Rotate=-40",    "Rotate",   -40);
+        row("a turning angle of 725",                    "Rotate=725",    "Rotate",   725);
+        row("a bad turning angle reads as 0",            "Rotate=x",      "Rotate",   0);
+        row("an autorun of 7 is true",                   "autorun=7",     "autorun",  1);
+        row("a bad on-top reads as false",               "ontop=abc",     "ontop",    0);
+        row("a bad mobility reads as true",              "Mobility=abc",  "Mobility", 1);
+        row("a dog switch of 5 is on",                   "ts2=5",         "ts2",      1);
+        row("a dog switch of 0 is off",                  "ts2=0",         "ts2",      0);
+        row("a bad lamp switch is off",                  "ts1=on",        "ts1",      0);
+        row("a top of -3000 is read as it is",           "top=-3000",     "top",      -3000);
+        row("a bad top reads as half the screen height", "top=abc",       "top",      540);
+        row("a bad left reads as half the screen width", "left=abc",      "left",     960);
+        row("spaces around the value are ignored",       "size = 700 ",   "size",     700);
+        row("a key spelled in capitals",                 "OPACITY=128",   "Opacity",  128);
+        // clang-format on
+    }
+    void storedValuesAreReadAsStored() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, key);
+        QFETCH(int, value);
+        QVERIFY(writeAll(settingsPath(), "[Main]\n" + line + "\n"));
+        SettingsFile file;
+        QCOMPARE(field(loadStartupValues(file, kScreen, kTreeAngle), key), value);
+        // The stored value was not written again, the missing keys were added once each.
+        const QByteArray text = readAll(settingsPath());
+        const QList<QByteArray> keyAndValue = line.split('=');
+        QCOMPARE(SettingsFile().readString("Main", QString::fromLatin1(keyAndValue[0].trimmed())),
+                 QString::fromLatin1(keyAndValue[1].trimmed()));
+        for (const char* k : {"Rotate", "ts1", "ts2", "ts3", "autorun", "ontop", "Mobility", "size",
+                              "rotation", "Lang", "Opacity", "top", "left"})
+            QVERIFY2(keyCount(text, k) == 1, k);
+    }
+
+    void otherCaseKeysAreReadAndRewrittenWithoutTwins() {
+        QVERIFY(writeAll(settingsPath(), fixture("settings-other-case.ini")));
+        SettingsFile file;
+        const SettingsValues values = loadStartupValues(file, kScreen, kTreeAngle);
+        QCOMPARE(values.rotate, 90);
+        QCOMPARE(values.autorun, true);
+        QCOMPARE(values.ontop, false);
+        QCOMPARE(values.mobility, false);
+        QCOMPARE(values.size, 540);
+        QCOMPARE(values.lang, 2);
+        QCOMPARE(values.left, 200);
+        // Every key was present: start-up leaves the file alone.
+        QCOMPARE(readAll(settingsPath()), fixture("settings-other-case.ini"));
+
+        QVERIFY(writeSettings(file, values));
+        QCOMPARE(readAll(settingsPath()), fixture("settings-other-case.saved.ini"));
+    }
+
+    void aRunThatChangesNothingWritesPlainForms() {
+        QVERIFY(writeAll(settingsPath(), fixture("settings-odd-forms.ini")));
+        SettingsFile file;
+        const SettingsValues values = loadStartupValues(file, kScreen, kTreeAngle);
+        QVERIFY(writeSettings(file, values));
+        QCOMPARE(readAll(settingsPath()), fixture("settings-odd-forms.saved.ini"));
+    }
+
+    void foreignSectionsKeysAndCommentsSurvive() {
+        QVERIFY(writeAll(settingsPath(), fixture("settings-foreign.ini")));
+        {
+            SettingsFile file;
+            const SettingsValues values = loadStartupValues(file, kScreen, kTreeAngle);
+            QCOMPARE(values.size, 700);
+            QCOMPARE(values.top, 10);
+            QCOMPARE(values.left, 960 - 350);
+            QVERIFY(writeSettings(file, values));
+        }
+        const QByteArray saved = readAll(settingsPath());
+        QCOMPARE(saved, fixture("settings-foreign.saved.ini"));
+
+        // Saving what was loaded gives the same bytes: blank lines and comments do not drift.
+        SettingsFile reloaded;
+        QVERIFY(reloaded.save());
+        QCOMPARE(readAll(settingsPath()), saved);
+    }
+
+    void aReadOnlyFileIsLeftAloneAndReportedOnce() {
+        // The fixture lacks most keys, so start-up wants to write.
+        const QByteArray original = fixture("settings-foreign.ini");
+        QVERIFY(writeAll(settingsPath(), original));
+        QVERIFY(QFile::setPermissions(settingsPath(), QFile::ReadOwner | QFile::ReadGroup));
+
+        SettingsFile file;
+        SettingsValues values = loadStartupValues(file, kScreen, kTreeAngle);
+        SettingsValues expected = firstRunValues();
+        expected.size = 700;
+        expected.top = 10;
+        expected.left = 610;
+        expected.lang = 1;
+        QCOMPARE(values, expected); // start-up still got every value
+        QCOMPARE(g_warnings.size(), 1);
+        QCOMPARE(g_warnings.first(),
+                 "yelkora: cannot save settings to " + settingsPath() + ": the file is read-only");
+        QCOMPARE(readAll(settingsPath()), original);
+
+        values.rotate = 12;
+        QVERIFY(!writeSettings(file, values));
+        QCOMPARE(g_warnings.size(), 2);
+        QCOMPARE(readAll(settingsPath()), original);
+        QCOMPARE(QDir(m_config->path() + "/Festafir").entryList(QDir::Files),
+                 QStringList{"Settings.ini"});
+    }
+
+    void anUncreatableFolderIsReportedOnce() {
+        // A plain file where the config folder should be: no one, root included, can create
+        // a folder below it.
+        const QString blocker = m_config->path() + "/not-a-folder";
+        QVERIFY(writeAll(blocker, "x"));
+        qputenv("XDG_CONFIG_HOME", blocker.toLocal8Bit());
+
+        SettingsFile file;
+        const SettingsValues values = loadStartupValues(file, kScreen, kTreeAngle);
+        QCOMPARE(values, firstRunValues());
+        QCOMPARE(g_warnings.size(), 1);
+        QVERIFY2(g_warnings.first().startsWith("yelkora: cannot save settings to " + blocker +
+                                               "/Festafir/Settings.ini: cannot create the folder"),
+                 qPrintable(g_warnings.first()));
+        QVERIFY(!writeSettings(file, values));
+        QCOMPARE(g_warnings.size(), 2);
+        QCOMPARE(readAll(blocker), QByteArray("x"));
+    }
+
+    void anUnreadableFileIsNotOverwritten() {
+        // A folder in the file's place reads as no keys; saving must not clobber it either.
+        QVERIFY(QDir().mkpath(settingsPath()));
+        SettingsFile file;
+        QCOMPARE(loadStartupValues(file, kScreen, kTreeAngle), firstRunValues());
+        QCOMPARE(g_warnings.size(), 1);
+        QVERIFY(QFileInfo(settingsPath()).isDir());
+    }
+
+    // A save killed at any moment leaves the old file or the new one, whole.
+    void aKilledSaveLeavesAWholeFile() {
+        // A large foreign section makes each save take long enough to be hit mid-write.
+        QByteArray foreign = "[Foreign]\n";
+        constexpr int kForeignKeys = 20000;
+        for (int i = 0; i < kForeignKeys; ++i)
+            foreign += "key" + QByteArray::number(i) + "=" + QByteArray(40, 'v') + "\n";
+        QVERIFY(writeAll(settingsPath(), foreign));
+
+        constexpr int kRounds = 30;
+        int interrupted = 0;
+        qsizetype leftoversBefore = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            QProcess saver;
+            saver.start(QStringLiteral(SETTINGS_SAVER), {settingsPath()});
+            QVERIFY(saver.waitForStarted());
+            // Once it has saved, kill it at a moment that moves through the save cycle.
+            QVERIFY(saver.waitForReadyRead(10000));
+            QThread::usleep(static_cast<unsigned long>(round) * 997);
+            saver.kill();
+            QVERIFY(saver.waitForFinished());
+
+            SettingsFile file;
+            QVERIFY(file.exists("Main", "Rotate"));
+            const int rotate = file.readInteger("Main", "Rotate", -1);
+            QVERIFY2(rotate == 1 || rotate == 2, qPrintable(QString::number(rotate)));
+            // Each save writes one consistent set: every key carries the same marker.
+            QCOMPARE(file.readInteger("Main", "top", -1), rotate);
+            QCOMPARE(file.readInteger("Main", "left", -1), rotate);
+            QCOMPARE(file.readString("Foreign", "key0"), QString(40, u'v'));
+            QCOMPARE(file.readString("Foreign", "key19999"), QString(40, u'v'));
+
+            const QStringList leftovers =
+                QDir(m_config->path() + "/Festafir").entryList(QDir::Files);
+            interrupted += int(leftovers.size() - 1 - leftoversBefore);
+            leftoversBefore = leftovers.size() - 1;
+        }
+        qInfo("saves interrupted between write and rename: %d of %d", interrupted, kRounds);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsFile)
+#include "tst_settingsfile.moc"
