@@ -1,0 +1,185 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TForm1.h"
+
+#include "CaptionLabel.h"
+#include "Countdown.h"
+#include "FadeState.h"
+#include "ui_TForm1.h"
+
+#include <algorithm>
+#include <array>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFontDatabase>
+#include <QUrl>
+
+namespace yelkora {
+
+namespace {
+
+constexpr QPoint kDesignedPlace{569, 192};
+constexpr int kFadeStep = 15;
+constexpr int kOpaque = 255;
+
+// clang-format off
+struct TimerSetup { const char* name; int intervalMs; bool enabled; };
+constexpr TimerSetup kPoyavlenie1  {"poyavlenie1",      50, false};
+constexpr TimerSetup kBringToTop   {"BringToTop",       50, false};
+constexpr TimerSetup kStroka       {"stroka",         1000, true};
+constexpr TimerSetup kTimetonewyear{"timetonewyear", 30000, true};
+constexpr TimerSetup kIschezanie   {"ischezanie",       50, false};
+// clang-format on
+
+// The panel's typeface. Debian ships it with Wine's fonts without registering it with
+// fontconfig; where it is missing the font match falls back to the default sans.
+constexpr std::array kTahomaFiles{"/usr/share/wine/fonts/tahoma.ttf",
+                                  "/usr/share/wine/fonts/tahomabd.ttf"};
+
+constexpr int kAttributionWidth = 120;
+constexpr int kAttributionBelowSwitch3 = 20;
+
+void loadPanelFonts() {
+    if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
+        return;
+    for (const char* file : kTahomaFiles)
+        if (QFile::exists(QString::fromLatin1(file)))
+            QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+}
+
+void setUp(QTimer& timer, const TimerSetup& setup) {
+    timer.setObjectName(QString::fromLatin1(setup.name));
+    timer.setInterval(setup.intervalMs);
+    if (setup.enabled)
+        timer.start();
+}
+
+// Enabling a running timer leaves its period alone, as enabling twice should.
+void enable(QTimer& timer, bool on) {
+    if (!on)
+        timer.stop();
+    else if (!timer.isActive())
+        timer.start();
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_ui(std::make_unique<Ui::TForm1>()), m_clock(&QDateTime::currentDateTime) {
+    loadPanelFonts();
+    m_ui->setupUi(this);
+    // Showing the panel must never pull the keyboard away from what the user is doing.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFixedSize(size());
+    move(kDesignedPlace);
+    setAlpha(0);
+
+    setUp(m_poyavlenie1, kPoyavlenie1);
+    setUp(m_bringToTop, kBringToTop);
+    setUp(m_stroka, kStroka);
+    setUp(m_timetonewyear, kTimetonewyear);
+    setUp(m_ischezanie, kIschezanie);
+    connect(&m_poyavlenie1, &QTimer::timeout, this, &TForm1::poyavlenie1Timer);
+    connect(&m_bringToTop, &QTimer::timeout, this, &TForm1::BringToTopTimer);
+    connect(&m_stroka, &QTimer::timeout, this, &TForm1::strokaTimer);
+    connect(&m_timetonewyear, &QTimer::timeout, this, &TForm1::timetonewyearTimer);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::setAlpha(int alpha) {
+    m_alpha = std::clamp(alpha, 0, kOpaque);
+    setWindowOpacity(m_alpha / double(kOpaque));
+}
+
+void TForm1::setClock(Clock clock) {
+    m_clock = std::move(clock);
+}
+
+void TForm1::loadsettings() {
+    if (m_attributionLabel)
+        return;
+    auto* label = new CaptionLabel(this);
+    label->setObjectName(QStringLiteral("AttributionLabel"));
+    label->setWordWrap(true);
+    label->setCursor(Qt::PointingHandCursor);
+    label->setText(QStringLiteral("© Yelkora developers"));
+    label->ensurePolished();
+    const QWidget* switch3 = m_ui->switch3;
+    label->setGeometry(switch3->x(), switch3->y() + kAttributionBelowSwitch3, kAttributionWidth,
+                       label->heightForWidth(kAttributionWidth));
+    // A label belongs under the windowed controls, like the design-time labels.
+    label->stackUnder(m_ui->image1);
+    connect(label, &CaptionLabel::clicked, this, &TForm1::makerSiteClick);
+    label->show();
+    m_attributionLabel = label;
+}
+
+void TForm1::makerSiteClick() {
+    QDesktopServices::openUrl(QUrl(QStringLiteral(YELKORA_MAKER_URL)));
+}
+
+void TForm1::showhide(const QString& direction) {
+    if (direction == u"s") {
+        setAlpha(0);
+        SettingsFadeOut = false;
+        enable(m_poyavlenie1, true);
+    } else if (direction == u"h") {
+        SettingsFadeOut = true;
+        enable(m_poyavlenie1, true);
+    }
+}
+
+void TForm1::poyavlenie1Timer() {
+    if (!SettingsFadeOut) {
+        enable(m_stroka, true);
+        MarqueeText = CountdownText;
+        setAlpha(m_alpha + kFadeStep);
+        if (m_alpha >= kOpaque) {
+            enable(m_poyavlenie1, false);
+            enable(m_bringToTop, true);
+            SettingsFadeOut = true;
+        }
+    } else {
+        enable(m_stroka, false);
+        MarqueeText = CountdownText;
+        setAlpha(m_alpha - kFadeStep);
+        if (m_alpha == 0) {
+            enable(m_poyavlenie1, false);
+            enable(m_bringToTop, false);
+            enable(m_stroka, false);
+            SettingsFadeOut = false;
+            hide();
+        }
+    }
+}
+
+void TForm1::BringToTopTimer() {
+    // On X11 raising restacks the window without giving it the focus.
+    raise();
+}
+
+void TForm1::FormShow() {
+    raise();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TForm1::timetonewyearTimer() {
+    const QDateTime now = m_clock();
+    setTicker(NewYearCountdown(now.date(), now.time()));
+}
+
+void TForm1::strokaTimer() {
+    setTicker(stepMarquee());
+}
+
+void TForm1::setTicker(const QString& text) {
+    m_ui->str->setText(text);
+}
+
+} // namespace yelkora

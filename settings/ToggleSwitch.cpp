@@ -1,0 +1,115 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ToggleSwitch.h"
+
+#include "WindowColours.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace yelkora {
+
+namespace {
+
+constexpr int kSwitchWidth = 38;
+constexpr int kSwitchHeight = 20;
+constexpr int kFrameWidth = 2;
+constexpr int kThumbWidth = 14;
+constexpr int kThumbInset = 3;
+constexpr int kCaptionGap = 4;
+constexpr QColor kFrame = colours::clNavy;
+constexpr QColor kThumb = colours::clNavy;
+constexpr QColor kDisabled = colours::clGray;
+
+} // namespace
+
+ToggleSwitch::ToggleSwitch(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void ToggleSwitch::setState(State state) {
+    if (state == m_state)
+        return;
+    m_state = state;
+    update();
+    emit clicked();
+}
+
+void ToggleSwitch::toggle() {
+    setState(isOn() ? State::Off : State::On);
+}
+
+void ToggleSwitch::setOnCaption(const QString& caption) {
+    m_onCaption = caption;
+    update();
+}
+
+void ToggleSwitch::setOffCaption(const QString& caption) {
+    m_offCaption = caption;
+    update();
+}
+
+QRect ToggleSwitch::switchRect() const {
+    return QRect(0, (height() - kSwitchHeight) / 2, kSwitchWidth, kSwitchHeight);
+}
+
+QRect ToggleSwitch::thumbRect() const {
+    const QRect track = switchRect();
+    const int left =
+        isOn() ? track.right() + 1 - kThumbInset - kThumbWidth : track.left() + kThumbInset;
+    return QRect(left, track.top() + kThumbInset, kThumbWidth, kSwitchHeight - 2 * kThumbInset);
+}
+
+QSize ToggleSwitch::sizeHint() const {
+    return QSize(60, kSwitchHeight);
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const bool enabled = isEnabled();
+    const QRect track = switchRect();
+    painter.fillRect(track, enabled ? kFrame : kDisabled);
+    painter.fillRect(track.adjusted(kFrameWidth, kFrameWidth, -kFrameWidth, -kFrameWidth),
+                     palette().color(QPalette::Button));
+    painter.fillRect(thumbRect(), enabled ? kThumb : kDisabled);
+
+    const QRect text(track.right() + 1 + kCaptionGap, 0, width() - track.width() - kCaptionGap,
+                     height());
+    painter.setFont(font());
+    painter.setPen(enabled ? palette().color(QPalette::WindowText) : kDisabled);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, caption());
+    if (hasFocus()) {
+        // A dotted frame round the caption shows where the keyboard is.
+        const QRect used = painter.boundingRect(text, Qt::AlignLeft | Qt::AlignVCenter, caption());
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+        painter.drawRect(used.adjusted(-1, 0, 0, -1));
+    }
+}
+
+void ToggleSwitch::mousePressEvent(QMouseEvent* event) {
+    m_pressed = event->button() == Qt::LeftButton;
+}
+
+void ToggleSwitch::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = m_pressed && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (click)
+        toggle();
+}
+
+void ToggleSwitch::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space)
+        toggle();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void ToggleSwitch::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange)
+        update();
+    QWidget::changeEvent(event);
+}
+
+} // namespace yelkora

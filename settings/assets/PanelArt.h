@@ -1,0 +1,34 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The settings panel's pictures, drawn from code and a fixed seed: the same build draws
+// the same pixels. Nothing here needs a display.
+#pragma once
+
+#include <cstdint>
+#include <QImage>
+#include <QString>
+#include <vector>
+
+namespace yelkora::panelart {
+
+struct Picture {
+    QString fileName; // under ":/panel/"
+    QImage image;
+    const char* format; // "JPG" or "PNG"
+    int quality;        // -1 for the writer's default
+};
+
+// 320 x 210: pale winter sky with blurred points of light, fir boughs with cones along the
+// top edge and down the right side, a thin white frame just inside the edges.
+QImage background(std::uint64_t seed = 20261231);
+// 16 x 16: a white sheet in a grey frame with rulers along its right and bottom edges.
+QImage sizeIcon();
+// 16 x 16: a small monitor on a stand showing a night sky with a crescent moon.
+QImage opacityIcon();
+// 16 x 11: a blue arrow turning round a vertical axis.
+QImage rotationIcon();
+
+std::vector<Picture> allPictures();
+
+} // namespace yelkora::panelart
