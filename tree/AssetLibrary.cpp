@@ -2,10 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AssetLibrary.h"
 
+#ifdef YELKORA_EMBEDDED_ASSETS
+#include "EmbeddedAssets.h"
+#endif
+
 #include <array>
 #include <cstring>
 #include <QFile>
 #include <QImageReader>
+#include <QResource>
 #include <tiny_gltf.h>
 #include <utility>
 
@@ -248,9 +253,84 @@ std::vector<std::shared_ptr<const MeshGeometry>> readMeshes(const tinygltf::Mode
     return meshes;
 }
 
+// A file's bytes: straight from the program's own data for an uncompressed resource (no
+// copy, valid for the whole run), read into memory otherwise.
+struct AssetBytes {
+    const unsigned char* data = nullptr;
+    qint64 size = 0;
+    bool persistent = false; // data outlives this object
+    QByteArray owned;
+};
+
+AssetBytes readAsset(const QString& path, QString* error = nullptr) {
+    AssetBytes bytes;
+    if (path.startsWith(QLatin1Char(':'))) {
+        const QResource resource(path);
+        if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression &&
+            resource.size() > 0) {
+            bytes.data = resource.data();
+            bytes.size = resource.size();
+            bytes.persistent = true;
+            return bytes;
+        }
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return bytes;
+    }
+    bytes.owned = file.readAll();
+    if (bytes.owned.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("empty file");
+        return bytes;
+    }
+    bytes.data = reinterpret_cast<const unsigned char*>(bytes.owned.constData());
+    bytes.size = bytes.owned.size();
+    return bytes;
+}
+
+// Decoding a 4096 x 2048 PNG takes a third of a second here, longer than the whole start
+// may take. So an image may also come pre-decoded beside its key ("rug.png" -> "rug.rgba"):
+// the 8 bytes "YLKRGBA1", width and height as 32-bit little-endian numbers, then the rows
+// top to bottom as straight RGBA bytes. Embedded uncompressed, it is used where it lies.
+constexpr char kRawMagic[] = "YLKRGBA1";
+constexpr qint64 kRawHeaderSize = 16;
+
+QString rawImagePath(const QString& path) {
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return (dot > slash ? path.left(dot) : path) + QStringLiteral(".rgba");
+}
+
+std::uint32_t littleEndian32(const unsigned char* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+
+QImage wrapRawImage(const AssetBytes& bytes) {
+    if (!bytes.data || bytes.size < kRawHeaderSize || std::memcmp(bytes.data, kRawMagic, 8) != 0)
+        return {};
+    const std::uint32_t width = littleEndian32(bytes.data + 8);
+    const std::uint32_t height = littleEndian32(bytes.data + 12);
+    if (width == 0 || height == 0 || width > 16384 || height > 16384 ||
+        bytes.size - kRawHeaderSize < qint64(width) * height * 4)
+        return {};
+    const QImage view(bytes.data + kRawHeaderSize, int(width), int(height), int(width) * 4,
+                      QImage::Format_RGBA8888);
+    // A resource lives as long as the program, so the image can look at it in place.
+    return bytes.persistent ? view : view.copy();
+}
+
 } // namespace
 
-AssetLibrary::AssetLibrary(QString root) : m_root(std::move(root)) {}
+AssetLibrary::AssetLibrary(QString root) : m_root(std::move(root)) {
+#ifdef YELKORA_EMBEDDED_ASSETS
+    // Registering here means every program that reads assets also links the blob in.
+    initAssets();
+#endif
+}
 
 std::vector<std::shared_ptr<const MeshGeometry>> AssetLibrary::meshes(const QString& asset,
                                                                       QString* error) const {
@@ -264,29 +344,20 @@ std::vector<std::shared_ptr<const MeshGeometry>> AssetLibrary::meshes(const QStr
         return std::vector<std::shared_ptr<const MeshGeometry>>{};
     };
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    // An uncompressed resource maps straight onto the program's own data: no copy. Anything
-    // else (a compressed resource, a file system that cannot map) is read into memory.
-    const qint64 size = file.size();
-    QByteArray bytes;
-    const unsigned char* data = size > 0 ? file.map(0, size) : nullptr;
-    if (!data) {
-        bytes = file.readAll();
-        data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    }
-    const auto length = static_cast<unsigned int>(data == nullptr ? 0 : size);
+    QString readError;
+    const AssetBytes bytes = readAsset(path, &readError);
+    if (!bytes.data)
+        return fail(readError);
 
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(&skipImage, nullptr);
     tinygltf::Model model;
     std::string loadError;
     std::string warning;
-    if (!data || !loader.LoadBinaryFromMemory(&model, &loadError, &warning, data, length))
+    if (!loader.LoadBinaryFromMemory(&model, &loadError, &warning, bytes.data,
+                                     static_cast<unsigned int>(bytes.size)))
         return fail(QString::fromStdString(loadError.empty() ? "not a glTF binary" : loadError));
 
-    QString readError;
     auto meshes = readMeshes(model, readError);
     if (meshes.empty())
         return fail(readError);
@@ -295,7 +366,15 @@ std::vector<std::shared_ptr<const MeshGeometry>> AssetLibrary::meshes(const QStr
 }
 
 QImage AssetLibrary::image(const QString& key) const {
-    QImageReader reader(m_root + QLatin1Char('/') + key);
+    const QString path = m_root + QLatin1Char('/') + key;
+    const QString raw = rawImagePath(path);
+    if (QFile::exists(raw)) {
+        AssetBytes bytes = readAsset(raw);
+        QImage image = wrapRawImage(bytes);
+        if (!image.isNull())
+            return image;
+    }
+    QImageReader reader(path);
     QImage image = reader.read();
     // Straight (not premultiplied) RGBA bytes in memory order, as OpenGL takes them with
     // GL_RGBA / GL_UNSIGNED_BYTE; converting in place avoids a second copy of big textures.

@@ -21,6 +21,7 @@ namespace yelkora {
 
 class AssetLibrary {
 public:
+    // In a program built with the embedded assets, constructing a library registers them.
     explicit AssetLibrary(QString root = QStringLiteral(":/assets"));
 
     // The meshes of "<root>/<asset>.glb"; empty with a message in *error when unreadable.

@@ -192,7 +192,8 @@ public:
     // The lights that light a surface: the first eight enabled ones in registration order.
     std::vector<const Light*> activeLights() const;
 
-    // Enables the animations declared as enabled at creation, from time `now`.
+    // Starts, from time `now`, every enabled animation that is not running yet: the declared
+    // ones, as the window finishes loading. Call it once; later starts go through enable().
     void startAnimations(double now);
     // Writes every running animation's value for `now` into its property.
     void applyAnimations(double now);

@@ -16,4 +16,5 @@ target_link_libraries(yelkora_scene PUBLIC Qt6::Core Qt6::Gui PRIVATE TinyGLTF::
 # added before tree).
 if(TARGET yelkora_assets)
     target_link_libraries(yelkora_scene PUBLIC yelkora_assets)
+    target_compile_definitions(yelkora_scene PRIVATE YELKORA_EMBEDDED_ASSETS)
 endif()

@@ -152,6 +152,7 @@ private slots:
     void loadsAndBindsTheWholeScene();
     void refusesAnUnknownMaterialName();
     void decodesImagesAsStraightRgba();
+    void prefersAPreDecodedImage();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -289,6 +290,38 @@ void TestAssetLibrary::decodesImagesAsStraightRgba() {
     QCOMPARE(int(texel[2]), 50);
     QCOMPARE(int(texel[3]), 128);
     QVERIFY(library.image("missing.png").isNull());
+}
+
+void TestAssetLibrary::prefersAPreDecodedImage() {
+    const auto writeRaw = [this](const QString& name, quint32 width, quint32 height,
+                                 const QByteArray& pixels) {
+        QByteArray bytes("YLKRGBA1");
+        for (const quint32 value : {width, height})
+            for (int shift = 0; shift < 32; shift += 8)
+                bytes.append(char((value >> shift) & 0xFF));
+        bytes.append(pixels);
+        QFile file(m_dir->filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const AssetLibrary library(m_dir->path());
+
+    // Two texels, rows as they lie: red half transparent, then opaque blue.
+    writeRaw("rug.rgba", 2, 1, QByteArray("\xC8\x00\x00\x80\x00\x00\xFF\xFF", 8));
+    const QImage raw = library.image("rug.png");
+    QCOMPARE(raw.format(), QImage::Format_RGBA8888);
+    QCOMPARE(raw.size(), QSize(2, 1));
+    QCOMPARE(raw.pixelColor(0, 0), QColor(200, 0, 0, 128));
+    QCOMPARE(raw.pixelColor(1, 0), QColor(0, 0, 255, 255));
+
+    // A pre-decoded file too short for its size is passed over for the encoded image.
+    writeRaw("bark.rgba", 64, 64, QByteArray(16, '\0'));
+    QImage encoded(3, 3, QImage::Format_ARGB32);
+    encoded.fill(QColor(10, 20, 30));
+    QVERIFY(encoded.save(m_dir->filePath("bark.png")));
+    const QImage fallback = library.image("bark.png");
+    QCOMPARE(fallback.size(), QSize(3, 3));
+    QCOMPARE(fallback.pixelColor(2, 2), QColor(10, 20, 30));
 }
 
 QTEST_GUILESS_MAIN(TestAssetLibrary)
