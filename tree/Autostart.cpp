@@ -1,0 +1,119 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Autostart.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtDebug>
+
+namespace yelkora {
+
+bool ShortcutPending = false;
+QString ShortcutPath;
+
+namespace {
+
+constexpr QLatin1StringView kEntryName{"Yelkora.desktop"};
+
+// ShortcutPath is a plain global: before touching the file, make sure it still names our entry
+// in an autostart folder, so a stray value can never delete or overwrite anything else.
+bool isOurEntry(const QString& path) {
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.isAbsolute() && info.fileName() == kEntryName &&
+           QFileInfo(info.absolutePath()).fileName() == QLatin1String("autostart");
+}
+
+bool report(const QString& path, const QString& reason) {
+    qWarning(
+        "%s",
+        qUtf8Printable(
+            QStringLiteral("yelkora: cannot write the autostart entry %1: %2").arg(path, reason)));
+    return false;
+}
+
+} // namespace
+
+QString autostartFolder() {
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/autostart");
+}
+
+QString autostartEntryPath() {
+    return autostartFolder() + QLatin1Char('/') + kEntryName;
+}
+
+void initShortcutPath() {
+    ShortcutPath = autostartEntryPath();
+}
+
+QString quoteExecArgument(const QString& argument) {
+    // Two layers, outermost last: the Exec quoting of an argument, then the escapes that every
+    // string value of the file gets, so a backslash in the path ends up as four.
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : argument) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        if (c == u'%')
+            quoted += u'%'; // a lone % would start a field code
+        quoted += c;
+    }
+    quoted += u'"';
+
+    QString value;
+    for (const QChar c : std::as_const(quoted)) {
+        switch (c.unicode()) {
+        case u'\\':
+            value += QLatin1String("\\\\");
+            break;
+        case u'\n':
+            value += QLatin1String("\\n");
+            break;
+        case u'\t':
+            value += QLatin1String("\\t");
+            break;
+        case u'\r':
+            value += QLatin1String("\\r");
+            break;
+        default:
+            value += c;
+        }
+    }
+    return value;
+}
+
+QByteArray autostartEntry(const QString& executablePath) {
+    const QString program = QFileInfo(executablePath).absoluteFilePath();
+    return QByteArrayLiteral("[Desktop Entry]\n"
+                             "Type=Application\n"
+                             "Name=Yelkora\n"
+                             "Comment=\n"
+                             "Exec=") +
+           quoteExecArgument(program).toUtf8() + '\n';
+}
+
+void Switch1Switch(bool checked) {
+    if (!checked && isOurEntry(ShortcutPath))
+        QFile::remove(ShortcutPath); // a missing entry is the normal case
+    ShortcutPending = checked;
+}
+
+bool writeShortcutIfPending(const QString& executablePath) {
+    if (!ShortcutPending)
+        return true;
+    if (!isOurEntry(ShortcutPath))
+        return report(ShortcutPath, QStringLiteral("not an entry in an autostart folder"));
+    const QString folder = QFileInfo(ShortcutPath).absolutePath();
+    if (!QDir().mkpath(folder))
+        return report(ShortcutPath, QStringLiteral("cannot create the folder ") + folder);
+    QSaveFile file(ShortcutPath);
+    const QByteArray text = autostartEntry(executablePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        return report(ShortcutPath, file.errorString());
+    return true;
+}
+
+} // namespace yelkora

@@ -1,0 +1,41 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// Starting with the session: a Desktop Entry "Yelkora.desktop" in the user's autostart folder
+// ($XDG_CONFIG_HOME/autostart, ~/.config/autostart by default). Unchecking the autostart box
+// deletes the entry at once; checking it makes the entry pending, and the settings save at the
+// close writes it. Nothing here writes or deletes a file outside the autostart folder.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace yelkora {
+
+// Whether the user checked the autostart box during this run (and did not uncheck it again).
+extern bool ShortcutPending;
+// The entry's full path; empty until the tree window fixes it with initShortcutPath().
+extern QString ShortcutPath;
+
+QString autostartFolder();
+QString autostartEntryPath();
+// ShortcutPath := autostartEntryPath(); called once when the tree window is created.
+void initShortcutPath();
+
+// One argument quoted for an Exec line: in double quotes with " ` $ \ escaped, % doubled,
+// then the string-value escapes of the file (\ as \\, newline, tab and return as \n \t \r).
+QString quoteExecArgument(const QString& argument);
+// The entry's text: [Desktop Entry], Type=Application, Name=Yelkora, an empty Comment and
+// Exec with the quoted absolute path of `executablePath`.
+QByteArray autostartEntry(const QString& executablePath);
+
+// The autostart box was clicked: unchecked deletes the entry (a missing one is the normal
+// case); then ShortcutPending follows the box.
+void Switch1Switch(bool checked);
+
+// The last step of the settings save: writes the entry for `executablePath` atomically when
+// ShortcutPending, creating the folder if needed. A failure is reported as one line on stderr
+// and returns false; the run goes on.
+bool writeShortcutIfPending(const QString& executablePath);
+
+} // namespace yelkora
