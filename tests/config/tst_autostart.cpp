@@ -116,10 +116,10 @@ private slots:
         // clang-format off
         QTest::newRow("a plain path is quoted whole") << "/usr/bin/yelkora"     << "\"/usr/bin/yelkora\"";
         QTest::newRow("a space stays inside quotes")  << "/opt/my apps/yelkora" << "\"/opt/my apps/yelkora\"";
-        QTest::newRow("a quote is escaped twice")     << "/opt/a\"b/yelkora"  << "\"/opt/a\\\\\"b/yelkora\"";
+        QTest::newRow("a quote is escaped twice")     << "/opt/a\"b/yelkora"    << "\"/opt/a\\\\\"b/yelkora\"";
         QTest::newRow("a dollar is escaped")          << "/opt/$HOME/yelkora"   << "\"/opt/\\\\$HOME/yelkora\"";
         QTest::newRow("a backtick is escaped")        << "/opt/a`b/yelkora"     << "\"/opt/a\\\\`b/yelkora\"";
-        QTest::newRow("a backslash becomes four")     << "/opt/a\\b/yelkora"  << "\"/opt/a\\\\\\\\b/yelkora\"";
+        QTest::newRow("a backslash becomes four")     << "/opt/a\\b/yelkora"    << "\"/opt/a\\\\\\\\b/yelkora\"";
         QTest::newRow("a percent is doubled")         << "/opt/100%/yelkora"    << "\"/opt/100%%/yelkora\"";
         QTest::newRow("a newline is a string escape") << "/opt/a\nb/yelkora"    << "\"/opt/a\\nb/yelkora\"";
         QTest::newRow("non-ASCII letters pass as is") << "/opt/ёлка/yelkora"    << "\"/opt/ёлка/yelkora\"";
