@@ -5,7 +5,10 @@
 // Meshes come from glTF binaries, one file per model ("Model3D1.glb", "Lantern.glb", ...),
 // one glTF mesh with one primitive per model mesh, in the model's mesh order; a primitive's
 // material name is the binding the asset carries (none for meshes bound at creation).
-// Images are PNG or JPEG files named by their key ("needles.png", "dog-eyes-open.png", ...).
+// Images are PNG or JPEG files named by their key ("needles.png", "dog-eyes-open.png", ...),
+// or the same pixels pre-decoded beside them ("needles.rgba"), which win because they need
+// no decoding: 8 bytes "YLKRGBA1", width and height as 32-bit little-endian numbers, then
+// the rows top to bottom as straight (not premultiplied) RGBA bytes.
 #pragma once
 
 #include "SceneModel.h"
@@ -27,7 +30,8 @@ public:
     // The meshes of "<root>/<asset>.glb"; empty with a message in *error when unreadable.
     std::vector<std::shared_ptr<const MeshGeometry>> meshes(const QString& asset,
                                                             QString* error = nullptr) const;
-    // "<root>/<key>" decoded as RGBA; a null image when missing.
+    // "<root>/<key>" as straight RGBA (Format_RGBA8888); a null image when missing. A
+    // pre-decoded image embedded uncompressed is returned in place, without a copy.
     QImage image(const QString& key) const;
 
     QString root() const { return m_root; }
