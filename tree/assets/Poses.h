@@ -6,10 +6,13 @@
 // read the same table. Scene frame: x right, y down (floor at y = 6), z away.
 #pragma once
 
+#include "Fit.h"
 #include "Geometry.h"
 
 #include <array>
+#include <cmath>
 #include <string_view>
+#include <vector>
 
 namespace yelkora::assetgen::poses {
 
@@ -63,5 +66,37 @@ inline const std::array<Target, 9> kTargets{{
     {"Model3D5",  6, &kBaubles, {},                             {},                        false},
 }};
 // clang-format on
+
+// The eight horizontal reaches (about the own origin, in own units) that a model standing
+// upright in the scene must have so that both its own box and its scene extent come out
+// as declared: four from the own box, four from the scene extent along x and z.
+inline std::vector<Reach> horizontalReaches(const Target& target) {
+    std::vector<Reach> reaches{{0, target.own.max.x},
+                               {180, -target.own.min.x},
+                               {90, target.own.max.z},
+                               {270, -target.own.min.z}};
+    const Mat3 r = target.pose->pose.rotation();
+    const Vec3 s = target.pose->pose.scale;
+    const Vec3 at = target.pose->pose.position;
+    for (const int axis : {0, 2}) {
+        // scene coordinate = a * own x + b * own z + position (the own y axis stays vertical)
+        const double a = r.m[axis][0] * s.x, b = r.m[axis][2] * s.z;
+        const double norm = std::hypot(a, b);
+        const double angle = std::atan2(b, a) * 180.0 / std::numbers::pi;
+        const double lo = axis == 0 ? target.scene.min.x : target.scene.min.z;
+        const double hi = axis == 0 ? target.scene.max.x : target.scene.max.z;
+        const double offset = axis == 0 ? at.x : at.z;
+        reaches.push_back({angle, (hi - offset) / norm});
+        reaches.push_back({angle + 180, (offset - lo) / norm});
+    }
+    return reaches;
+}
+
+inline const Target& target(std::string_view file) {
+    for (const Target& t : kTargets)
+        if (t.file == file)
+            return t;
+    return kTargets.back();
+}
 
 } // namespace yelkora::assetgen::poses

@@ -1,26 +1,544 @@
 // SPDX-FileCopyrightText: 2026 Yelkora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The fir. Everything is built in scene-sized units with y the height above the floor,
+// then divided by each model's scale (500 for the trunk, 5 for the foliage).
+//
+// A skeleton comes first: whorls of branches around the trunk, each branch a curved line
+// that droops and turns up at its tip, with side twigs in a flat spray. The needle models
+// are clusters of needle triangles along every twig; the trunk model carries the trunk
+// and the bare wood of the branches. Needles lie flat facing up, like a fir's, so the
+// crown reads as layered sprays from the viewer's height. Their normals lean outwards and
+// up at the crown's surface and down deep inside it, so the lit tops of the sprays stand
+// out from the darker depth; a random tilt per needle makes some of them catch the light.
+#include "Fit.h"
 #include "Models.h"
+#include "Poses.h"
+#include "Random.h"
+#include "TreeLayout.h"
+
+#include <cmath>
 
 namespace yelkora::assetgen {
+namespace {
+
+using namespace tree;
+
+enum class Part { Lower0, Lower1, Lower2, Middle, Top };
+
+struct Twig {
+    std::vector<Vec3> line;
+    Vec3 up; // the spray's upper side
+    double needleLength;
+    double density; // needles per unit length
+};
+
+struct Branch {
+    Part part;
+    double height; // where it leaves the trunk
+    double length;
+    std::vector<Vec3> line;
+    Vec3 up;
+    std::vector<Twig> twigs;
+    bool leader = false; // the top shoot: needles only, the trunk is its wood
+};
+
+constexpr double kTrunkBaseRadius = 0.19;
+constexpr double kTrunkTopRadius = 0.025;
+
+double trunkRadius(double h) {
+    return lerp(kTrunkBaseRadius, kTrunkTopRadius, std::pow(clamp01(h / kTrunkTop), 0.8));
+}
+
+// The crown's outline: how far the needles reach from the axis at each height.
+double crownRadius(double h) {
+    const double t = clamp01(h / kTreeHeight);
+    return kCrownBaseRadius * (1 - t) * (1 + 0.06 * std::sin(std::numbers::pi * t));
+}
+
+Vec3 horizontal(double azimuthDegrees) {
+    return {std::cos(radians(azimuthDegrees)), 0, std::sin(radians(azimuthDegrees))};
+}
+
+double horizontalDistance(const Vec3& p) {
+    return std::hypot(p.x, p.z);
+}
+
+// How deep inside the crown a point lies: 0 at the outline, 1 from kShadeDepth inwards.
+double crownDepth(const Vec3& p) {
+    return clamp01((crownRadius(p.y) - horizontalDistance(p)) / kShadeDepth);
+}
+
+// Needles are spent where they show: fewer deep inside the crown.
+double depthWeight(const Vec3& p) {
+    const double depth = crownDepth(p);
+    return 0.12 + 0.88 * std::pow(1 - depth, 2.0);
+}
+
+class TreeBuilder {
+public:
+    TreeBuilder() : m_rng(kSeed) {}
+
+    Tree build();
+
+private:
+    void makeSkeleton();
+    Branch makeBranch(Part part, double height, double azimuth, double reach);
+    std::vector<Vec3> branchLine(double height, double azimuth, double length, double pitch0,
+                                 double droop, double upturn, double yawDrift) const;
+    void addTwigs(Branch& branch);
+    void addLeader();
+    void needlesAlong(Mesh& mesh, const Twig& twig);
+    void woodAlong(Mesh& mesh, const std::vector<Vec3>& line, double r0, double r1, int sides);
+    void addBareTwigs(Mesh& mesh);
+    Mesh& meshFor(Part part);
+
+    Rng m_rng;
+    double m_density = 1.0; // scales every twig's needle density to meet the budget
+    std::vector<Branch> m_branches;
+    Mesh m_lower[3], m_middle, m_top, m_wood;
+};
+
+std::vector<Vec3> TreeBuilder::branchLine(double height, double azimuth, double length,
+                                          double pitch0, double droop, double upturn,
+                                          double yawDrift) const {
+    constexpr int segments = 14;
+    std::vector<Vec3> line;
+    Vec3 p = horizontal(azimuth) * trunkRadius(height) + Vec3{0, height, 0};
+    line.push_back(p);
+    for (int i = 0; i < segments; ++i) {
+        const double t = (i + 0.5) / segments;
+        const double pitch =
+            pitch0 - droop * smoothstep(0.0, 0.75, t) + upturn * smoothstep(0.55, 1.0, t);
+        const double yaw = azimuth + yawDrift * t * t;
+        const Vec3 d =
+            horizontal(yaw) * std::cos(radians(pitch)) + Vec3{0, std::sin(radians(pitch)), 0};
+        p += d * (length / segments);
+        line.push_back(p);
+    }
+    return line;
+}
+
+Branch TreeBuilder::makeBranch(Part part, double height, double azimuth, double reach) {
+    Branch b;
+    b.part = part;
+    b.height = height;
+    const double f = clamp01(height / kTreeHeight); // 0 at the floor, 1 at the top
+    // Low branches start level, sag and lift their tips; high ones rise more steeply.
+    const double pitch0 = lerp(6.0, 26.0, f) + m_rng.range(-4, 4);
+    const double droop = lerp(30.0, 26.0, f) + m_rng.range(-6, 6);
+    const double upturn = lerp(28.0, 18.0, f) + m_rng.range(-6, 8);
+    const double yawDrift = m_rng.range(-14, 14);
+    // Find the length whose tip meets the crown outline (times `reach`).
+    double length = crownRadius(height);
+    for (int round = 0; round < 4; ++round) {
+        const auto line = branchLine(height, azimuth, length, pitch0, droop, upturn, yawDrift);
+        const Vec3 tip = line.back();
+        const double wanted = crownRadius(std::max(tip.y, 0.0)) * reach - kNeedleLength * 0.6;
+        length *= std::max(wanted, 0.1) / std::max(horizontalDistance(tip), 0.05);
+    }
+    b.length = length;
+    b.line = branchLine(height, azimuth, length, pitch0, droop, upturn, yawDrift);
+    // The lowest branches must not sag onto the floor.
+    double lift = 0;
+    while (lift < 30) {
+        double lowest = 1e9;
+        for (const Vec3& p : b.line)
+            lowest = std::min(lowest, p.y);
+        if (lowest > kLowestNeedle + kNeedleLength)
+            break;
+        lift += 2;
+        b.line = branchLine(height, azimuth, length, pitch0 + lift, droop, upturn, yawDrift);
+    }
+    b.up = normalize(Vec3{0, 1, 0} + horizontal(azimuth + 90) * m_rng.range(-0.15, 0.15));
+    addTwigs(b);
+    return b;
+}
+
+// Point and direction at fraction t along a polyline.
+void along(const std::vector<Vec3>& line, double t, Vec3* point, Vec3* direction) {
+    const double x = clamp01(t) * (line.size() - 1);
+    const std::size_t i = std::min(static_cast<std::size_t>(x), line.size() - 2);
+    *point = lerp(line[i], line[i + 1], x - i);
+    *direction = normalize(line[i + 1] - line[i]);
+}
+
+double lineLength(const std::vector<Vec3>& line) {
+    double sum = 0;
+    for (std::size_t i = 1; i < line.size(); ++i)
+        sum += length(line[i] - line[i - 1]);
+    return sum;
+}
+
+void TreeBuilder::addTwigs(Branch& b) {
+    const double sideLength = std::min(0.42 * b.length, 1.5);
+    // The branch's own tip: needles on the last stretch of its line.
+    Twig main;
+    const std::size_t first = b.line.size() / 8;
+    main.line.assign(b.line.begin() + static_cast<long>(first), b.line.end());
+    main.up = b.up;
+    main.needleLength = kNeedleLength;
+    main.density = kNeedleDensity;
+    b.twigs.push_back(main);
+
+    int sideSign = m_rng.chance(0.5) ? 1 : -1;
+    double s = 0.1 * b.length + m_rng.range(0, 0.1);
+    while (s < 0.93 * b.length) {
+        const double t = s / b.length;
+        Vec3 p, d;
+        along(b.line, t, &p, &d);
+        const double envelope =
+            std::pow(std::sin(std::numbers::pi * clamp01((t - 0.06) / 0.98)), 0.7) *
+            (1.05 - 0.45 * t);
+        const double len = sideLength * envelope * m_rng.range(0.75, 1.15);
+        if (len > 0.08) {
+            const Vec3 side = normalize(cross(d, b.up)) * sideSign;
+            const double spread = radians(m_rng.range(48, 62));
+            const double sag = m_rng.range(-0.1, 0.0);
+            Twig twig;
+            twig.up = b.up;
+            twig.needleLength = kNeedleLength * m_rng.range(0.85, 1.05);
+            twig.density = kNeedleDensity;
+            Vec3 q = p;
+            Vec3 dir = normalize(d * std::cos(spread) + side * std::sin(spread) + b.up * sag);
+            constexpr int segments = 5;
+            twig.line.push_back(q);
+            for (int i = 0; i < segments; ++i) {
+                q += dir * (len / segments);
+                twig.line.push_back(q);
+                // Twigs bend towards the branch's direction and sag a little.
+                dir = normalize(dir + d * 0.12 - b.up * 0.04);
+            }
+            // Long side twigs fork once more, which fills the spray.
+            if (len > 0.3) {
+                double s2 = 0.18 * len;
+                int sign2 = 1;
+                while (s2 < 0.8 * len) {
+                    Vec3 p2, d2;
+                    along(twig.line, s2 / len, &p2, &d2);
+                    const double len2 = 0.42 * len * (1 - s2 / len) * m_rng.range(0.8, 1.2);
+                    if (len2 > 0.07) {
+                        const Vec3 side2 = normalize(cross(d2, b.up)) * sign2;
+                        Twig sub;
+                        sub.up = b.up;
+                        sub.needleLength = twig.needleLength * 0.9;
+                        sub.density = kNeedleDensity;
+                        const Vec3 dir2 = normalize(d2 * 0.7 + side2 * 0.7 - b.up * 0.08);
+                        sub.line = {p2, p2 + dir2 * (len2 * 0.5) + d2 * (len2 * 0.08),
+                                    p2 + dir2 * len2 + d2 * (len2 * 0.2) - b.up * (len2 * 0.05)};
+                        b.twigs.push_back(sub);
+                    }
+                    sign2 = -sign2;
+                    s2 += m_rng.range(0.1, 0.15);
+                }
+            }
+            b.twigs.push_back(twig);
+        }
+        sideSign = -sideSign;
+        s += m_rng.range(0.1, 0.15);
+    }
+}
+
+void TreeBuilder::makeSkeleton() {
+    // Main whorls, from the lowest to just under the top.
+    double h = kLowestWhorl;
+    int whorl = 0;
+    while (h < kTopWhorl) {
+        const double f = h / kTreeHeight;
+        const int count = static_cast<int>(std::lround(lerp(9.0, 5.0, f)));
+        const double turn = whorl * 137.5 + m_rng.range(0, 20);
+        for (int k = 0; k < count; ++k) {
+            // Where the lower and the top models meet, their branches share the whorls.
+            const bool shared = h > kTopBottom && h < kLowerTop;
+            const Part part = h < 2.4                                      ? Part::Lower0
+                              : h < 4.3                                    ? Part::Lower1
+                              : (h < kTopBottom || (shared && k % 2 == 0)) ? Part::Lower2
+                                                                           : Part::Top;
+            const double azimuth = turn + 360.0 * k / count + m_rng.range(-12, 12);
+            m_branches.push_back(
+                makeBranch(part, h + m_rng.range(-0.05, 0.05), azimuth, m_rng.range(0.92, 1.02)));
+        }
+        const double spacing = lerp(0.7, 0.36, f) * m_rng.range(0.94, 1.06);
+        // Between the whorls of the middle height, smaller branches fill the gaps.
+        const double between = h + spacing * 0.5;
+        if (between > kMiddleBottom && between < kMiddleTop) {
+            const int extra = 4;
+            for (int k = 0; k < extra; ++k) {
+                const double azimuth = turn + 45 + 360.0 * k / extra + m_rng.range(-20, 20);
+                m_branches.push_back(
+                    makeBranch(Part::Middle, between, azimuth, m_rng.range(0.84, 0.94)));
+            }
+        }
+        h += spacing;
+        ++whorl;
+    }
+    addLeader();
+}
+
+void TreeBuilder::addLeader() {
+    // The top shoot stands straight up from the last whorl to the treetop.
+    Branch b;
+    b.part = Part::Top;
+    b.leader = true;
+    b.height = kTopWhorl;
+    for (int i = 0; i <= 8; ++i) {
+        const double t = i / 8.0;
+        b.line.push_back(
+            {0.03 * std::sin(t * 2.0), lerp(kTopWhorl - 0.2, kTreeHeight - 0.08, t), 0.02 * t});
+    }
+    b.length = lineLength(b.line);
+    b.up = {1, 0, 0};
+    Twig shoot;
+    shoot.line = b.line;
+    shoot.up = {1, 0, 0};
+    shoot.needleLength = kNeedleLength * 0.8;
+    shoot.density = kNeedleDensity * 1.6;
+    b.twigs.push_back(shoot);
+    m_branches.push_back(b);
+}
+
+Mesh& TreeBuilder::meshFor(Part part) {
+    switch (part) {
+    case Part::Lower0:
+        return m_lower[0];
+    case Part::Lower1:
+        return m_lower[1];
+    case Part::Lower2:
+        return m_lower[2];
+    case Part::Middle:
+        return m_middle;
+    case Part::Top:
+        break;
+    }
+    return m_top;
+}
+
+void TreeBuilder::needlesAlong(Mesh& mesh, const Twig& twig) {
+    const double total = lineLength(twig.line);
+    if (total < 1e-6)
+        return;
+    const bool vertical =
+        std::abs(dot(normalize(twig.line.back() - twig.line.front()), {0, 1, 0})) > 0.9;
+    const double step = 1.0 / (twig.density * m_density);
+    for (double s = m_rng.range(0, step); s < total;) {
+        Vec3 p, f;
+        along(twig.line, s / total, &p, &f);
+        s += step * m_rng.range(0.8, 1.2) / depthWeight(p);
+        const double toTip = total - s;
+        Vec3 up = normalize(twig.up - f * dot(twig.up, f));
+        const Vec3 side = normalize(cross(f, up));
+        // How deep inside the crown this point lies: 0 at the outline, 1 at the axis.
+        const double depth = crownDepth(p);
+        const double shorten = 0.55 + 0.45 * smoothstep(0.0, 0.18, toTip);
+        const int perStep = 3;
+        for (int k = 0; k < perStep; ++k) {
+            // Two ranks to the sides and one over the top, as on a fir's shoot; all around
+            // on the upright leader.
+            double roll = vertical ? m_rng.range(0, 360)
+                                   : (k == 0 ? -68 : (k == 1 ? 68 : 0)) + m_rng.range(-22, 22);
+            const double lean = radians(vertical ? m_rng.range(30, 45) : m_rng.range(42, 68));
+            const Vec3 radial = up * std::cos(radians(roll)) + side * std::sin(radians(roll));
+            const Vec3 dir = normalize(f * std::cos(lean) + radial * std::sin(lean));
+            const double len =
+                twig.needleLength * shorten * (k == 2 ? 0.8 : 1.0) * m_rng.range(0.8, 1.15);
+            const Vec3 base = p + radial * 0.006;
+            const Vec3 tip = base + dir * len;
+            // Flat side up, twisted a little so some turn their edge to the eye.
+            const Vec3 across = normalize(cross(dir, up) * std::cos(radians(m_rng.range(-35, 35))) +
+                                          up * std::sin(radians(m_rng.range(-35, 35))));
+            const Vec3 half = across * (kNeedleWidth * 0.5 * m_rng.range(0.85, 1.15));
+
+            // Normals: outwards and up at the outline, down in the depth, tilted at random.
+            const Vec3 out = normalize(Vec3{p.x, 0, p.z} + Vec3{1e-9, 0, 0});
+            Vec3 n = up * 1.0 + out * 0.55 + m_rng.unitVector() * 0.55;
+            n = normalize(n - Vec3{0, 1, 0} * (1.6 * depth * depth));
+            const Vec3 nTip = normalize(n + Vec3{0, 0.35, 0} + out * 0.2);
+            const Vec3 nBase = normalize(n - Vec3{0, 0.25, 0});
+            // Texture: brighter, fresher green towards the outline and at the tips.
+            const double shade = clamp01((1 - depth) * m_rng.range(0.6, 1.0));
+            const double hue = m_rng.uniform();
+            const auto a = mesh.addVertex(base - half, nBase, {shade * 0.7, hue});
+            const auto b2 = mesh.addVertex(base + half, nBase, {shade * 0.7, hue});
+            const auto c = mesh.addVertex(tip, nTip, {std::min(1.0, shade * 0.7 + 0.3), hue});
+            mesh.addTriangle(a, b2, c);
+        }
+    }
+}
+
+void TreeBuilder::woodAlong(Mesh& mesh, const std::vector<Vec3>& line, double r0, double r1,
+                            int sides) {
+    std::vector<double> radii;
+    for (std::size_t i = 0; i < line.size(); ++i)
+        radii.push_back(lerp(r0, r1, double(i) / (line.size() - 1)));
+    TubeOptions options;
+    options.sides = sides;
+    options.capStart = false;
+    // Twig strips of the bark image: one of 24 columns on its right half, at random.
+    const int strip = m_rng.below(kTwigStrips);
+    options.uvOrigin = {kTwigStripLeft + strip * kTwigStripWidth + 0.1 * kTwigStripWidth,
+                        m_rng.range(0.02, 0.3)};
+    options.uScale = 0.8 * kTwigStripWidth;
+    options.vScale = 0.1;
+    addTube(mesh, line, radii, options);
+}
+
+void TreeBuilder::addBareTwigs(Mesh& mesh) {
+    // Dead twigs low on the trunk and in the shade between whorls.
+    for (int i = 0; i < 70; ++i) {
+        const double h = m_rng.range(0.45, 10.5);
+        const double azimuth = m_rng.range(0, 360);
+        const double len = m_rng.range(0.25, 0.9) * (1 - h / kTreeHeight) + 0.15;
+        const double pitch = m_rng.range(-35, 10);
+        Vec3 p = horizontal(azimuth) * trunkRadius(h) * 0.8 + Vec3{0, h, 0};
+        std::vector<Vec3> line{p};
+        Vec3 d = normalize(horizontal(azimuth) * std::cos(radians(pitch)) +
+                           Vec3{0, std::sin(radians(pitch)), 0});
+        for (int k = 0; k < 3; ++k) {
+            p += d * (len / 3);
+            line.push_back(p);
+            d = normalize(d + m_rng.unitVector() * 0.25);
+        }
+        woodAlong(mesh, line, 0.018, 0.004, 3);
+    }
+}
+
+Tree TreeBuilder::build() {
+    makeSkeleton();
+
+    // Spread the needle budget over the twigs, weighted as needlesAlong() weighs them.
+    double weighted = 0;
+    for (const Branch& b : m_branches)
+        for (const Twig& twig : b.twigs) {
+            const double total = lineLength(twig.line);
+            constexpr int samples = 12;
+            for (int i = 0; i < samples; ++i) {
+                Vec3 p, f;
+                along(twig.line, (i + 0.5) / samples, &p, &f);
+                weighted += total / samples * twig.density * depthWeight(p);
+            }
+        }
+    m_density = kNeedleBudget / 3.0 / weighted;
+
+    for (const Branch& b : m_branches)
+        for (const Twig& twig : b.twigs)
+            needlesAlong(meshFor(b.part), twig);
+
+    // Fit each needle model to its declared size; its branches' wood moves with it.
+    struct Fitted {
+        const char* file;
+        std::vector<Mesh*> meshes;
+        std::vector<Part> parts;
+    };
+    const Fitted fitted[] = {
+        {"Model3D2",
+         {&m_lower[0], &m_lower[1], &m_lower[2]},
+         {Part::Lower0, Part::Lower1, Part::Lower2}},
+        {"Model3D4", {&m_middle}, {Part::Middle}},
+        {"Model3D3", {&m_top}, {Part::Top}},
+    };
+    for (const Fitted& model : fitted) {
+        const poses::Target& target = poses::target(model.file);
+        std::vector<Reach> reaches = poses::horizontalReaches(target);
+        for (Reach& r : reaches)
+            r.distance *= target.pose->pose.scale.x;
+        auto ofModel = [&](const Branch& b) {
+            return std::find(model.parts.begin(), model.parts.end(), b.part) != model.parts.end();
+        };
+        // Heights first: stretch the model's height range onto the declared one. The
+        // branches slide along the trunk with their needles.
+        double low = 1e9, high = -1e9;
+        for (const Mesh* mesh : model.meshes)
+            for (const Vec3& p : mesh->positions) {
+                low = std::min(low, p.y);
+                high = std::max(high, p.y);
+            }
+        const double scale = target.pose->pose.scale.y;
+        const double wantLow = target.own.min.y * scale, wantHigh = target.own.max.y * scale;
+        auto lift = [&](Vec3& p) {
+            p.y = wantLow + (p.y - low) * (wantHigh - wantLow) / (high - low);
+        };
+        for (Mesh* mesh : model.meshes)
+            for (Vec3& p : mesh->positions)
+                lift(p);
+        for (Branch& b : m_branches)
+            if (ofModel(b))
+                for (Vec3& p : b.line)
+                    lift(p);
+
+        std::vector<Vec3> points;
+        for (const Mesh* mesh : model.meshes)
+            points.insert(points.end(), mesh->positions.begin(), mesh->positions.end());
+        RadialWarp warp({0, 0, 0}, reaches);
+        warp.fit(points);
+        for (Mesh* mesh : model.meshes)
+            for (Vec3& p : mesh->positions)
+                p = warp.apply(p);
+        for (Branch& b : m_branches)
+            if (ofModel(b))
+                for (Vec3& p : b.line)
+                    p = warp.apply(p);
+    }
+
+    // Trunk: one tube from the floor to its top, bark strips of the image's left half.
+    {
+        std::vector<Vec3> line;
+        std::vector<double> radii;
+        for (int i = 0; i <= 40; ++i) {
+            const double h = kTrunkTop * i / 40.0;
+            line.push_back({0.02 * std::sin(h * 0.7), h, 0.02 * std::cos(h * 0.5) - 0.02});
+            radii.push_back(i == 40 ? 0.0 : trunkRadius(h) * (i == 0 ? 1.25 : 1.0));
+        }
+        TubeOptions options;
+        options.sides = 14;
+        options.capEnd = false;
+        options.uvOrigin = {kBarkStripLeft, 0.02};
+        options.uScale = kBarkStripWidth;
+        options.vScale = 0.96 / kTrunkTop;
+        addTube(m_wood, line, radii, options);
+    }
+    for (const Branch& b : m_branches) {
+        if (b.leader)
+            continue;
+        // Bare wood to short of the tip, and never above the trunk's top.
+        std::vector<Vec3> line;
+        for (std::size_t i = 0; i < b.line.size() * 93 / 100 && b.line[i].y < kTrunkTop - 0.01; ++i)
+            line.push_back(b.line[i]);
+        if (line.size() < 2)
+            continue;
+        const double r0 = 0.012 + 0.035 * std::pow(b.length / kCrownBaseRadius, 0.8);
+        woodAlong(m_wood, line, r0, 0.006, b.length > 2.0 ? 5 : 4);
+    }
+    addBareTwigs(m_wood);
+    {
+        const poses::Target& target = poses::target("Model3D1");
+        std::vector<Reach> reaches = poses::horizontalReaches(target);
+        for (Reach& r : reaches)
+            r.distance *= target.pose->pose.scale.x;
+        RadialWarp warp({0, 0, 0}, reaches);
+        warp.fit(m_wood.positions);
+        for (Vec3& p : m_wood.positions)
+            p = warp.apply(p);
+    }
+
+    auto finish = [](Mesh mesh, const char* name, double scale) {
+        mesh.name = name;
+        for (Vec3& p : mesh.positions)
+            p = p / scale;
+        return mesh;
+    };
+    Tree tree;
+    tree.trunk = {finish(m_wood, "trunk", 500.0)};
+    tree.lower = {finish(m_lower[0], "lower1", 5.0), finish(m_lower[1], "lower2", 5.0),
+                  finish(m_lower[2], "lower3", 5.0)};
+    tree.middle = {finish(m_middle, "middle", 5.0)};
+    tree.top = {finish(m_top, "top", 5.0)};
+    return tree;
+}
+
+} // namespace
 
 Tree makeTree() {
-    Tree tree;
-    Mesh trunk;
-    trunk.name = "trunk";
-    addLathe(trunk, {{0, 0}, {0.0006, 0}, {0.0001, 0.0248}, {0, 0.0248}}, 12);
-    tree.trunk = {trunk};
-    auto cone = [](const char* name, double r, double y0, double y1) {
-        Mesh m;
-        m.name = name;
-        addLathe(m, {{0, y0}, {r, y0}, {0, y1}}, 24);
-        return m;
-    };
-    tree.lower = {cone("lower1", 1.0, 0.0426, 1.337), cone("lower2", 0.9, 0.3, 1.2),
-                  cone("lower3", 0.8, 0.5, 1.1)};
-    tree.middle = {cone("middle", 0.62, 0.8039, 1.559)};
-    tree.top = {cone("top", 0.5, 1.0936, 2.6012)};
-    return tree;
+    return TreeBuilder().build();
 }
 
 } // namespace yelkora::assetgen

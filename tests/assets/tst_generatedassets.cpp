@@ -1,0 +1,508 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The generated meshes and images as files: their glTF layout and material names, the
+// size of every model in its own units and at its place in the scene, the textures'
+// sizes and content, and that the generator repeats itself byte for byte.
+#include "EmbeddedAssets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QQuaternion>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVector3D>
+#include <tiny_gltf.h>
+
+namespace {
+
+const QString kAssetDir = QStringLiteral(YELKORA_BINARY_DIR "/assets");
+
+struct LoadedMesh {
+    QString name;
+    QString material; // empty: none in the file
+    std::vector<QVector3D> positions;
+    std::vector<QVector3D> normals;
+    std::vector<QVector2D> texCoords;
+    std::vector<std::uint32_t> indices;
+};
+
+// Reads a glb the way the program's loader does, insisting on the layout the generator
+// promises: one primitive per mesh, float attributes, uint32 indices.
+std::vector<LoadedMesh> loadGlb(const QString& file, QString* error) {
+    tinygltf::TinyGLTF loader;
+    tinygltf::Model model;
+    std::string err, warn;
+    if (!loader.LoadBinaryFromFile(&model, &err, &warn, (kAssetDir + '/' + file).toStdString())) {
+        *error = QString::fromStdString(err);
+        return {};
+    }
+    std::vector<LoadedMesh> out;
+    for (const auto& mesh : model.meshes) {
+        if (mesh.primitives.size() != 1) {
+            *error = QStringLiteral("%1 has %2 primitives")
+                         .arg(QString::fromStdString(mesh.name))
+                         .arg(mesh.primitives.size());
+            return {};
+        }
+        const auto& primitive = mesh.primitives.front();
+        LoadedMesh m;
+        m.name = QString::fromStdString(mesh.name);
+        if (primitive.material >= 0)
+            m.material = QString::fromStdString(model.materials.at(primitive.material).name);
+        auto data = [&](int index, int type, int componentType) -> const unsigned char* {
+            const auto& accessor = model.accessors.at(index);
+            if (accessor.type != type || accessor.componentType != componentType)
+                return nullptr;
+            const auto& view = model.bufferViews.at(accessor.bufferView);
+            return model.buffers.at(view.buffer).data.data() + view.byteOffset +
+                   accessor.byteOffset;
+        };
+        for (const char* attribute : {"POSITION", "NORMAL", "TEXCOORD_0"})
+            if (!primitive.attributes.count(attribute)) {
+                *error = QStringLiteral("%1 lacks %2").arg(m.name, attribute);
+                return {};
+            }
+        const int count = int(model.accessors.at(primitive.attributes.at("POSITION")).count);
+        const auto* p =
+            reinterpret_cast<const float*>(data(primitive.attributes.at("POSITION"),
+                                                TINYGLTF_TYPE_VEC3, TINYGLTF_COMPONENT_TYPE_FLOAT));
+        const auto* n = reinterpret_cast<const float*>(data(
+            primitive.attributes.at("NORMAL"), TINYGLTF_TYPE_VEC3, TINYGLTF_COMPONENT_TYPE_FLOAT));
+        const auto* t =
+            reinterpret_cast<const float*>(data(primitive.attributes.at("TEXCOORD_0"),
+                                                TINYGLTF_TYPE_VEC2, TINYGLTF_COMPONENT_TYPE_FLOAT));
+        const auto* i = reinterpret_cast<const std::uint32_t*>(
+            data(primitive.indices, TINYGLTF_TYPE_SCALAR, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT));
+        if (!p || !n || !t || !i) {
+            *error = QStringLiteral("%1: unexpected attribute or index types").arg(m.name);
+            return {};
+        }
+        for (int k = 0; k < count; ++k) {
+            m.positions.emplace_back(p[3 * k], p[3 * k + 1], p[3 * k + 2]);
+            m.normals.emplace_back(n[3 * k], n[3 * k + 1], n[3 * k + 2]);
+            m.texCoords.emplace_back(t[2 * k], t[2 * k + 1]);
+        }
+        m.indices.assign(i, i + model.accessors.at(primitive.indices).count);
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+struct Extent {
+    QVector3D min{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                  std::numeric_limits<float>::max()};
+    QVector3D max{-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                  -std::numeric_limits<float>::max()};
+    void add(const QVector3D& p) {
+        for (int k = 0; k < 3; ++k) {
+            min[k] = std::min(min[k], p[k]);
+            max[k] = std::max(max[k], p[k]);
+        }
+    }
+};
+
+// The scene's rule: q = qX * qY * qZ of the turning angles, p -> q (scale * p) q^-1 + position.
+struct Placement {
+    QVector3D position, scale, angles;
+    QVector3D apply(const QVector3D& p) const {
+        const QQuaternion q = QQuaternion::fromAxisAndAngle(1, 0, 0, angles.x()) *
+                              QQuaternion::fromAxisAndAngle(0, 1, 0, angles.y()) *
+                              QQuaternion::fromAxisAndAngle(0, 0, 1, angles.z());
+        return q.rotatedVector(scale * p) + position;
+    }
+};
+
+// Signed volume of a triangle list: positive when its faces wind counter-clockwise seen
+// from outside.
+double signedVolume(const LoadedMesh& mesh) {
+    double volume = 0;
+    for (std::size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
+        const QVector3D a = mesh.positions[mesh.indices[k]],
+                        b = mesh.positions[mesh.indices[k + 1]],
+                        c = mesh.positions[mesh.indices[k + 2]];
+        volume += QVector3D::dotProduct(a, QVector3D::crossProduct(b, c)) / 6.0;
+    }
+    return volume;
+}
+
+QByteArray hashOfDir(const QString& dir) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const QStringList files = QDir(dir).entryList(QDir::Files, QDir::Name);
+    for (const QString& name : files) {
+        QFile file(dir + '/' + name);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        hash.addData(name.toUtf8());
+        hash.addData(file.readAll());
+    }
+    return hash.result().toHex();
+}
+
+} // namespace
+
+class TestGeneratedAssets : public QObject {
+    Q_OBJECT
+
+private slots:
+    void modelFilesHaveTheDeclaredMeshesAndMaterials_data();
+    void modelFilesHaveTheDeclaredMeshesAndMaterials();
+    void modelsHaveTheirDeclaredSize_data();
+    void modelsHaveTheirDeclaredSize();
+    void baublesHangWhereDeclared();
+    void solidMeshesFaceOutwards_data();
+    void solidMeshesFaceOutwards();
+    void rugIsAFlatGridIntoItsImage();
+    void imagesHaveTheirSizes_data();
+    void imagesHaveTheirSizes();
+    void needleGreenStartsAtTheFirstTexel();
+    void rugImageIsTwoMirroredIslands();
+    void dogImagesDifferOnlyInTheEyes();
+    void embeddedBlobServesTheGeneratedFiles();
+    void generatorRepeatsItselfByteForByte();
+};
+
+void TestGeneratedAssets::modelFilesHaveTheDeclaredMeshesAndMaterials_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("materials"); // empty: no material in the file
+    auto baubles = [](int n, bool hangerFirst) {
+        const QString m = QStringLiteral("Model3D%1Mat").arg(n);
+        return hangerFirst
+                   ? QStringList{m + "01", m + "11", m + "21", m + "12", m + "02", m + "22"}
+                   : QStringList{m + "01", m + "11", m + "21", m + "02", m + "12", m + "22"};
+    };
+    QTest::newRow("the trunk is one mesh bound later") << "Model3D1.glb" << QStringList{""};
+    QTest::newRow("the lower branches are three meshes bound later")
+        << "Model3D2.glb" << QStringList{"", "", ""};
+    QTest::newRow("the top branches are one mesh bound later") << "Model3D3.glb" << QStringList{""};
+    QTest::newRow("the middle branches are one mesh bound later")
+        << "Model3D4.glb" << QStringList{""};
+    for (int n = 5; n <= 9; ++n)
+        QTest::addRow("Model3D%d carries its six bauble materials", n)
+            << QStringLiteral("Model3D%1.glb").arg(n) << baubles(n, n == 6);
+    QTest::newRow("the lantern carries blue glass, frame and rod")
+        << "Lantern.glb" << QStringList{"LBlue", "Model3D10Mat01", "Model3D10Mat21"};
+    QTest::newRow("the dog is one mesh bound later") << "Model3D18.glb" << QStringList{""};
+    QTest::newRow("the rug is one mesh bound later") << "Model3D19.glb" << QStringList{""};
+    QTest::newRow("the stand is one mesh bound later") << "Model3D20.glb" << QStringList{""};
+}
+
+void TestGeneratedAssets::modelFilesHaveTheDeclaredMeshesAndMaterials() {
+    QFETCH(QString, file);
+    QFETCH(QStringList, materials);
+    QString error;
+    const auto meshes = loadGlb(file, &error);
+    QVERIFY2(!meshes.empty(), qPrintable(error));
+    QStringList found;
+    for (const LoadedMesh& mesh : meshes) {
+        found << mesh.material;
+        QVERIFY(!mesh.indices.empty() && mesh.indices.size() % 3 == 0);
+        QVERIFY(*std::max_element(mesh.indices.begin(), mesh.indices.end()) <
+                mesh.positions.size());
+        for (const QVector3D& n : mesh.normals)
+            QVERIFY2(std::abs(n.length() - 1) < 1e-3, qPrintable(mesh.name));
+    }
+    QCOMPARE(found, materials);
+}
+
+void TestGeneratedAssets::modelsHaveTheirDeclaredSize_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QVector3D>("position");
+    QTest::addColumn<QVector3D>("scale");
+    QTest::addColumn<QVector3D>("angles");
+    QTest::addColumn<QVector3D>("ownMin");
+    QTest::addColumn<QVector3D>("ownMax");
+    QTest::addColumn<QVector3D>("sceneMin");
+    QTest::addColumn<QVector3D>("sceneMax");
+    const QVector3D floor(0, 6, 0), tree(180, 250, 0);
+    // clang-format off
+    QTest::newRow("the trunk reaches from the floor to 6.4 above the middle")
+        << "Model3D1.glb" << floor << QVector3D(500, 500, 500) << tree
+        << QVector3D(-0.0095, 0, -0.0088) << QVector3D(0.0081, 0.0248, 0.0102)
+        << QVector3D(-5.01, -6.40, -3.83) << QVector3D(4.06, 6.00, 4.70);
+    QTest::newRow("the lower branches spread 5.5 wide near the floor")
+        << "Model3D2.glb" << floor << QVector3D(5, 5, 5) << tree
+        << QVector3D(-1.0594, 0.0426, -0.9842) << QVector3D(0.9026, 1.3370, 1.1291)
+        << QVector3D(-5.55, -0.68, -4.34) << QVector3D(4.57, 5.79, 5.21);
+    QTest::newRow("the top branches end in the treetop at -7")
+        << "Model3D3.glb" << floor << QVector3D(5, 5, 5) << tree
+        << QVector3D(-0.4564, 1.0936, -0.6733) << QVector3D(0.6504, 2.6012, 0.5459)
+        << QVector3D(-2.31, -7.01, -3.12) << QVector3D(3.17, 0.53, 2.31);
+    QTest::newRow("the middle branches fill the middle height")
+        << "Model3D4.glb" << floor << QVector3D(5, 5, 5) << tree
+        << QVector3D(-0.7027, 0.8039, -0.5096) << QVector3D(0.6346, 1.5590, 0.6137)
+        << QVector3D(-3.05, -1.79, -3.47) << QVector3D(2.82, 1.98, 3.69);
+    QTest::newRow("a lantern is 0.75 wide and 1.2 tall")
+        << "Lantern.glb" << QVector3D(1.3, 0.7, -2.45) << QVector3D(0.15, 0.15, 0.15) << QVector3D(0, 0, 180)
+        << QVector3D(-2.5, 0, -2.1651) << QVector3D(2.5, 8, 2.1651)
+        << QVector3D(0.925, -0.5, -2.775) << QVector3D(1.675, 0.7, -2.125);
+    QTest::newRow("the dog sits left of the tree on the floor")
+        << "Model3D18.glb" << QVector3D(-6, 0.8, -2) << QVector3D(0.8, 0.9, 0.9) << QVector3D(180, 165, 0)
+        << QVector3D(-2.4725, -5.8260, -5.7242) << QVector3D(2.1588, 1.4985, 2.1059)
+        << QVector3D(-8.53, -0.55, -7.21) << QVector3D(-4.79, 6.04, -0.16);
+    QTest::newRow("the rug lies on the floor, 15 units square")
+        << "Model3D19.glb" << floor << QVector3D(5, 1, 5) << QVector3D(180, 0, 0)
+        << QVector3D(-1.5, 0, -1.5) << QVector3D(1.5, 0, 1.5)
+        << QVector3D(-7.5, 6, -7.5) << QVector3D(7.5, 6, 7.5);
+    QTest::newRow("the stand reaches 2.46 along its legs")
+        << "Model3D20.glb" << floor << QVector3D(2, 2, 2) << tree
+        << QVector3D(-1.2795, 0, -1.2795) << QVector3D(1.2795, 0.1969, 1.2795)
+        << QVector3D(-2.46, 5.61, -2.46) << QVector3D(2.46, 6.00, 2.46);
+    // clang-format on
+}
+
+// Within 5 % of the declared span on each axis (a flat axis gets the tolerance of a
+// thousandth of the largest span).
+void TestGeneratedAssets::modelsHaveTheirDeclaredSize() {
+    QFETCH(QString, file);
+    QFETCH(QVector3D, position);
+    QFETCH(QVector3D, scale);
+    QFETCH(QVector3D, angles);
+    QFETCH(QVector3D, ownMin);
+    QFETCH(QVector3D, ownMax);
+    QFETCH(QVector3D, sceneMin);
+    QFETCH(QVector3D, sceneMax);
+    QString error;
+    const auto meshes = loadGlb(file, &error);
+    QVERIFY2(!meshes.empty(), qPrintable(error));
+    const Placement placement{position, scale, angles};
+    Extent own, scene;
+    std::size_t triangles = 0;
+    for (const LoadedMesh& mesh : meshes) {
+        triangles += mesh.indices.size() / 3;
+        for (const QVector3D& p : mesh.positions) {
+            own.add(p);
+            scene.add(placement.apply(p));
+        }
+    }
+    qInfo(
+        "%-14s %7zu triangles  own %8.4f..%-8.4f %8.4f..%-8.4f %8.4f..%-8.4f  scene %6.2f..%-6.2f "
+        "%6.2f..%-6.2f %6.2f..%-6.2f",
+        qPrintable(file), triangles, own.min.x(), own.max.x(), own.min.y(), own.max.y(),
+        own.min.z(), own.max.z(), scene.min.x(), scene.max.x(), scene.min.y(), scene.max.y(),
+        scene.min.z(), scene.max.z());
+    auto check = [](const char* what, const Extent& got, QVector3D min, QVector3D max) {
+        const float largest = std::max({max.x() - min.x(), max.y() - min.y(), max.z() - min.z()});
+        for (int k = 0; k < 3; ++k) {
+            const float tolerance = std::max(0.05f * (max[k] - min[k]), 0.001f * largest);
+            if (std::abs(got.min[k] - min[k]) > tolerance ||
+                std::abs(got.max[k] - max[k]) > tolerance)
+                return QStringLiteral("%1 axis %2: %3..%4, declared %5..%6")
+                    .arg(what)
+                    .arg(k)
+                    .arg(got.min[k])
+                    .arg(got.max[k])
+                    .arg(min[k])
+                    .arg(max[k]);
+        }
+        return QString();
+    };
+    const QString ownError = check("own box", own, ownMin, ownMax);
+    QVERIFY2(ownError.isEmpty(), qPrintable(ownError));
+    const QString sceneError = check("scene extent", scene, sceneMin, sceneMax);
+    QVERIFY2(sceneError.isEmpty(), qPrintable(sceneError));
+}
+
+void TestGeneratedAssets::baublesHangWhereDeclared() {
+    const Placement placement{{0, 6, 0}, {50, 50, 50}, {90, 0, 250}};
+    int balls = 0;
+    for (int n = 5; n <= 9; ++n) {
+        QString error;
+        const auto meshes = loadGlb(QStringLiteral("Model3D%1.glb").arg(n), &error);
+        QCOMPARE(int(meshes.size()), 6);
+        for (const LoadedMesh& ball : meshes) {
+            if (!ball.name.startsWith("ball"))
+                continue;
+            ++balls;
+            Extent box;
+            for (const QVector3D& p : ball.positions)
+                box.add(placement.apply(p));
+            const QVector3D size = box.max - box.min;
+            const QVector3D centre = (box.max + box.min) / 2;
+            for (int k = 0; k < 3; ++k)
+                QVERIFY2(std::abs(size[k] - 0.86f) < 0.043f, qPrintable(ball.material));
+            QVERIFY2(centre.y() >= -2.2f - 0.05f && centre.y() <= 4.2f + 0.05f,
+                     qPrintable(ball.material));
+            const float fromAxis = std::hypot(centre.x(), centre.z());
+            QVERIFY2(fromAxis >= 1.4f - 0.05f && fromAxis <= 4.4f + 0.05f,
+                     qPrintable(ball.material));
+            // Its cap and hanger sit above it (up is -y in the scene).
+            const QString digit = ball.name.right(1);
+            for (const LoadedMesh& part : meshes) {
+                if (part.name != "cap" + digit && part.name != "hanger" + digit)
+                    continue;
+                Extent partBox;
+                for (const QVector3D& p : part.positions)
+                    partBox.add(placement.apply(p));
+                QVERIFY2(partBox.max.y() < centre.y() - 0.3f, qPrintable(part.name));
+                QVERIFY2(std::hypot(partBox.max.x() + partBox.min.x() - 2 * centre.x(),
+                                    partBox.max.z() + partBox.min.z() - 2 * centre.z()) < 0.2f,
+                         qPrintable(part.name));
+            }
+        }
+    }
+    QCOMPARE(balls, 10);
+}
+
+void TestGeneratedAssets::solidMeshesFaceOutwards_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("mesh");
+    QTest::newRow("lantern frame") << "Lantern.glb"
+                                   << "frame";
+    QTest::newRow("lantern rod") << "Lantern.glb"
+                                 << "rod";
+    QTest::newRow("lantern glass panels") << "Lantern.glb"
+                                          << "glass";
+    QTest::newRow("stand") << "Model3D20.glb"
+                           << "stand";
+    QTest::newRow("a ball") << "Model3D7.glb"
+                            << "ball1";
+    QTest::newRow("the dog") << "Model3D18.glb"
+                             << "dog";
+}
+
+void TestGeneratedAssets::solidMeshesFaceOutwards() {
+    QFETCH(QString, file);
+    QFETCH(QString, mesh);
+    QString error;
+    const auto meshes = loadGlb(file, &error);
+    const auto found = std::find_if(meshes.begin(), meshes.end(),
+                                    [&](const LoadedMesh& m) { return m.name == mesh; });
+    QVERIFY2(found != meshes.end(), qPrintable(error));
+    QVERIFY(signedVolume(*found) > 0);
+}
+
+void TestGeneratedAssets::rugIsAFlatGridIntoItsImage() {
+    QString error;
+    const auto meshes = loadGlb("Model3D19.glb", &error);
+    QCOMPARE(int(meshes.size()), 1);
+    const LoadedMesh& rug = meshes.front();
+    QCOMPARE(int(rug.indices.size() / 3), 32 * 32 * 2);
+    const QImage image(kAssetDir + "/rug.png");
+    QVERIFY(!image.isNull());
+    for (std::size_t k = 0; k < rug.positions.size(); ++k) {
+        QCOMPARE(rug.positions[k].y(), 0.0f);
+        QCOMPARE(rug.normals[k], QVector3D(0, 1, 0));
+        // Every corner reads the rug's picture, not the transparent space around it.
+        const QVector2D t = rug.texCoords[k];
+        const int x = std::clamp(int(t.x() * image.width()), 0, image.width() - 1);
+        const int y = std::clamp(int(t.y() * image.height()), 0, image.height() - 1);
+        QVERIFY2(qAlpha(image.pixel(x, y)) == 255,
+                 qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    }
+}
+
+void TestGeneratedAssets::imagesHaveTheirSizes_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("needle green") << "needles.png" << QSize(512, 512);
+    QTest::newRow("bark") << "bark.png" << QSize(1024, 1024);
+    QTest::newRow("rug") << "rug.png" << QSize(4096, 2048);
+    QTest::newRow("dog, eyes open") << "dog-eyes-open.png" << QSize(2048, 2048);
+    QTest::newRow("dog, eyes closed") << "dog-eyes-closed.png" << QSize(2048, 2048);
+}
+
+void TestGeneratedAssets::imagesHaveTheirSizes() {
+    QFETCH(QString, file);
+    QFETCH(QSize, size);
+    const QImage image(kAssetDir + '/' + file);
+    QCOMPARE(image.size(), size);
+}
+
+void TestGeneratedAssets::needleGreenStartsAtTheFirstTexel() {
+    const QImage image = QImage(kAssetDir + "/needles.png").convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(image.pixel(0, 0), qRgba(22, 99, 57, 255));
+    // Almost uniform: every texel stays a dark green near that colour.
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7) {
+            const QRgb c = image.pixel(x, y);
+            QVERIFY(qAlpha(c) == 255);
+            QVERIFY(qGreen(c) > qRed(c) && qGreen(c) > qBlue(c));
+            QVERIFY(std::abs(qGreen(c) - 99) < 45);
+        }
+}
+
+void TestGeneratedAssets::rugImageIsTwoMirroredIslands() {
+    const QImage image = QImage(kAssetDir + "/rug.png").convertToFormat(QImage::Format_ARGB32);
+    qint64 transparent = 0, total = 0, mirrored = 0, opaque = 0;
+    const int half = image.width() / 2;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < half; x += 3) {
+            const QRgb left = image.pixel(x, y);
+            const QRgb right = image.pixel(image.width() - 1 - x, y);
+            total += 2;
+            transparent += (qAlpha(left) == 0) + (qAlpha(right) == 0);
+            if (qAlpha(left) == 255) {
+                ++opaque;
+                mirrored += left == right;
+            }
+        }
+    // About three quarters transparent; the right half is the left one mirrored.
+    QVERIFY2(transparent > total * 0.6 && transparent < total * 0.85,
+             qPrintable(QString::number(double(transparent) / total)));
+    QCOMPARE(mirrored, opaque);
+}
+
+void TestGeneratedAssets::dogImagesDifferOnlyInTheEyes() {
+    const QImage open =
+        QImage(kAssetDir + "/dog-eyes-open.png").convertToFormat(QImage::Format_ARGB32);
+    const QImage closed =
+        QImage(kAssetDir + "/dog-eyes-closed.png").convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(open.size(), closed.size());
+    QRect changed;
+    qint64 count = 0;
+    for (int y = 0; y < open.height(); ++y)
+        for (int x = 0; x < open.width(); ++x) {
+            QCOMPARE(qAlpha(open.pixel(x, y)), 255);
+            if (open.pixel(x, y) != closed.pixel(x, y)) {
+                ++count;
+                changed |= QRect(x, y, 1, 1);
+            }
+        }
+    qInfo("eye texels painted shut: %lld", count);
+    QVERIFY(count > 100);                                // the eyes do close
+    QVERIFY(count < open.width() * open.height() / 500); // and nothing else changes
+    // The neutral grey around the coat's islands.
+    QCOMPARE(open.pixel(0, 0), qRgba(102, 102, 102, 255));
+}
+
+void TestGeneratedAssets::embeddedBlobServesTheGeneratedFiles() {
+    QVERIFY(yelkora::initAssets());
+    QVERIFY(yelkora::initAssets()); // a second call is harmless
+    for (const QString& name : QDir(kAssetDir).entryList({"*.glb", "*.png"}, QDir::Files)) {
+        QFile embedded(":/assets/" + name), built(kAssetDir + '/' + name);
+        QVERIFY2(embedded.open(QIODevice::ReadOnly), qPrintable(name));
+        QVERIFY(built.open(QIODevice::ReadOnly));
+        QVERIFY2(embedded.readAll() == built.readAll(), qPrintable(name));
+    }
+}
+
+void TestGeneratedAssets::generatorRepeatsItselfByteForByte() {
+    QTemporaryDir first, second;
+    for (QTemporaryDir* dir : {&first, &second}) {
+        QProcess generator;
+        generator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        generator.start(QStringLiteral(YELKORA_ASSETGEN), {dir->path()});
+        QVERIFY(generator.waitForFinished(240000));
+        QCOMPARE(generator.exitCode(), 0);
+    }
+    const QByteArray hash = hashOfDir(first.path());
+    QVERIFY(!hash.isEmpty());
+    QCOMPARE(hashOfDir(second.path()), hash);
+    // And the build's own copy came from the same generator.
+    QDir built(kAssetDir);
+    for (const QString& name : QDir(first.path()).entryList(QDir::Files)) {
+        QFile a(first.path() + '/' + name), b(built.filePath(name));
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QVERIFY2(a.readAll() == b.readAll(), qPrintable(name));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestGeneratedAssets)
+#include "tst_generatedassets.moc"
