@@ -1,0 +1,86 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ProgramIcon.h"
+
+#include <QImage>
+#include <QTest>
+
+using namespace yelkora;
+
+namespace {
+
+// Which of the four light colours a pixel shows, if any: opaque, bright and saturated in the
+// hue of red, yellow, green or blue (the needles are far darker than a lit bulb).
+int lightColourOf(QRgb rgb) {
+    const QColor c = QColor::fromRgba(rgb);
+    if (c.alpha() < 200 || c.hsvSaturation() < 120 || c.value() < 200)
+        return -1;
+    const int h = c.hsvHue();
+    if (h < 15 || h >= 345)
+        return 0; // red
+    if (h >= 40 && h < 60)
+        return 1; // yellow
+    if (h >= 75 && h < 110)
+        return 2; // green
+    if (h >= 200 && h < 240)
+        return 3; // blue
+    return -1;
+}
+
+} // namespace
+
+class TestProgramIcon : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everySizeIsATreeWithFourLightColours_data() {
+        QTest::addColumn<int>("size");
+        for (const int n : programIconSizes())
+            QTest::addRow("%d px", n) << n;
+    }
+    void everySizeIsATreeWithFourLightColours() {
+        QFETCH(int, size);
+        const QImage image = QImage(QStringLiteral(":/icon/yelkora-%1.png").arg(size))
+                                 .convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(image.size(), QSize(size, size));
+
+        // A transparent background: the corners show through.
+        for (const QPoint corner : {QPoint(0, 0), QPoint(size - 1, 0)})
+            QCOMPARE(qAlpha(image.pixel(corner)), 0);
+
+        int lights[4] = {};
+        int greenNeedles = 0;
+        double opaqueX = 0;
+        int opaque = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const QRgb rgb = image.pixel(x, y);
+                if (const int c = lightColourOf(rgb); c >= 0)
+                    ++lights[c];
+                const QColor col = QColor::fromRgba(rgb);
+                if (col.alpha() == 255 && col.hsvHue() >= 100 && col.hsvHue() <= 150 &&
+                    col.value() < 200)
+                    ++greenNeedles;
+                if (qAlpha(rgb) > 128) {
+                    opaqueX += x;
+                    ++opaque;
+                }
+            }
+        }
+        for (int c = 0; c < 4; ++c)
+            QVERIFY2(lights[c] > 0, qPrintable(QStringLiteral("light colour %1 missing").arg(c)));
+        // Largely a green tree, and standing in the middle.
+        QVERIFY2(greenNeedles > opaque / 4,
+                 qPrintable(QStringLiteral("%1 of %2").arg(greenNeedles).arg(opaque)));
+        QVERIFY(std::abs(opaqueX / opaque - (size - 1) / 2.0) < size * 0.05);
+    }
+
+    void theIconHoldsEverySize() {
+        const QList<QSize> sizes = programIcon().availableSizes();
+        for (const int n : programIconSizes())
+            QVERIFY(sizes.contains(QSize(n, n)));
+    }
+};
+
+QTEST_MAIN(TestProgramIcon)
+#include "tst_programicon.moc"
