@@ -3,6 +3,7 @@
 #include "GradientPanel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -40,14 +41,12 @@ QColor GradientPanel::bandColor(const QColor& from, const QColor& to, int band, 
 void GradientPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const int h = height();
-    // Bands are laid on the whole panel, so the title strip and its end caps line up
-    // row for row; a band thinner than a pixel simply shares its row with the next one.
-    for (int band = 0; band < m_bands; ++band) {
-        const int top = h * band / m_bands;
-        const int bottom = h * (band + 1) / m_bands;
-        if (bottom > top)
-            painter.fillRect(0, top, width(), bottom - top,
-                             bandColor(m_color, m_colorTo, band, m_bands));
+    // Each row takes the band that falls on it, so the top row is exactly the first colour
+    // and the bottom row exactly the last, however few rows there are; a panel taller than
+    // the band count shows bands several rows high.
+    for (int y = 0; y < h; ++y) {
+        const int band = h <= 1 ? 0 : int(std::lround(double(y) * (m_bands - 1) / (h - 1)));
+        painter.fillRect(0, y, width(), 1, bandColor(m_color, m_colorTo, band, m_bands));
     }
 }
 

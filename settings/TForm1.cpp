@@ -66,7 +66,8 @@ void enable(QTimer& timer, bool on) {
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_ui(std::make_unique<Ui::TForm1>()), m_clock(&QDateTime::currentDateTime) {
+      m_ui(std::make_unique<Ui::TForm1>()), m_poyavlenie1(this), m_bringToTop(this), m_stroka(this),
+      m_timetonewyear(this), m_ischezanie(this), m_clock(&QDateTime::currentDateTime) {
     loadPanelFonts();
     m_ui->setupUi(this);
     // Showing the panel must never pull the keyboard away from what the user is doing.
