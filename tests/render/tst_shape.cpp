@@ -1,0 +1,166 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The pure parts of the window's plumbing: the input-shape rectangles cut from a frame's
+// alpha, and the closed-surface test that decides which meshes are culled.
+#include "Renderer.h"
+#include "X11Desktop.h"
+
+#include <QtTest>
+#include <vector>
+
+using yelkora::AlphaView;
+
+namespace {
+
+// A width x height alpha plane, top row first, one byte a pixel.
+struct Plane {
+    int width;
+    int height;
+    std::vector<std::uint8_t> alpha;
+    Plane(int w, int h) : width(w), height(h), alpha(static_cast<std::size_t>(w) * h, 0) {}
+    void set(int x, int y, std::uint8_t a = 255) {
+        alpha[static_cast<std::size_t>(y) * width + x] = a;
+    }
+    AlphaView view() const { return {alpha.data(), width, height, width, 1, false}; }
+    // The same plane stored bottom row first, as OpenGL reads it back.
+    std::vector<std::uint8_t> flipped() const {
+        std::vector<std::uint8_t> out(alpha.size());
+        for (int y = 0; y < height; ++y)
+            std::copy_n(alpha.begin() + static_cast<std::ptrdiff_t>(y) * width, width,
+                        out.begin() + static_cast<std::ptrdiff_t>(height - 1 - y) * width);
+        return out;
+    }
+};
+
+using Rects = QList<QRect>;
+
+Rects toRects(const std::vector<xcb_rectangle_t>& rectangles) {
+    Rects out;
+    for (const xcb_rectangle_t& r : rectangles)
+        out.append(QRect(r.x, r.y, r.width, r.height));
+    return out;
+}
+
+// A unit cube as 12 triangles wound counter-clockwise seen from outside; `split` gives
+// every face its own four vertices, as a mesh with per-face normals has.
+yelkora::MeshGeometry cube(bool split) {
+    const float corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                 {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    const std::uint32_t faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                       {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
+    yelkora::MeshGeometry mesh;
+    if (!split) {
+        for (const auto& c : corners)
+            mesh.positions.insert(mesh.positions.end(), {c[0], c[1], c[2]});
+    }
+    for (const auto& f : faces) {
+        std::uint32_t v[4];
+        for (int k = 0; k < 4; ++k) {
+            if (split) {
+                v[k] = static_cast<std::uint32_t>(mesh.positions.size() / 3);
+                const auto& c = corners[f[k]];
+                mesh.positions.insert(mesh.positions.end(), {c[0], c[1], c[2]});
+            } else {
+                v[k] = f[k];
+            }
+        }
+        mesh.indices.insert(mesh.indices.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
+    }
+    return mesh;
+}
+
+} // namespace
+
+class TestShape : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rectanglesFromAlpha_data() {
+        QTest::addColumn<QList<QPoint>>("drawn");
+        QTest::addColumn<Rects>("expected");
+
+        QTest::newRow("a fully transparent frame takes no input") << QList<QPoint>{} << Rects{};
+        QTest::newRow("one drawn pixel claims its whole 4-pixel block")
+            << QList<QPoint>{{5, 6}} << Rects{QRect(4, 4, 4, 4)};
+        QTest::newRow("neighbouring drawn blocks of a row merge into one rectangle")
+            << QList<QPoint>{{1, 1}, {5, 2}, {9, 3}} << Rects{QRect(0, 0, 12, 4)};
+        QTest::newRow("a gap of one transparent block splits the row")
+            << QList<QPoint>{{0, 0}, {8, 0}} << Rects{QRect(0, 0, 4, 4), QRect(8, 0, 4, 4)};
+        QTest::newRow("rows come top first")
+            << QList<QPoint>{{2, 13}, {2, 1}} << Rects{QRect(0, 0, 4, 4), QRect(0, 12, 4, 2)};
+        QTest::newRow("blocks at the right and bottom edges are clipped to the frame")
+            << QList<QPoint>{{17, 13}} << Rects{QRect(16, 12, 2, 2)};
+    }
+
+    void rectanglesFromAlpha() {
+        QFETCH(QList<QPoint>, drawn);
+        QFETCH(Rects, expected);
+        Plane plane(18, 14);
+        for (const QPoint& p : drawn)
+            plane.set(p.x(), p.y());
+        std::vector<xcb_rectangle_t> out;
+        yelkora::shapeRectangles(plane.view(), 4, out);
+        QCOMPARE(toRects(out), expected);
+
+        // The same frame read back bottom row first gives the same shape.
+        const std::vector<std::uint8_t> stored = plane.flipped();
+        AlphaView bottomUp{stored.data(), plane.width, plane.height, plane.width, 1, true};
+        yelkora::shapeRectangles(bottomUp, 4, out);
+        QCOMPARE(toRects(out), expected);
+    }
+
+    void faintPixelsStillTakeThePointer() {
+        Plane plane(8, 8);
+        plane.set(6, 6, 1);
+        std::vector<xcb_rectangle_t> out;
+        yelkora::shapeRectangles(plane.view(), 4, out);
+        QCOMPARE(toRects(out), Rects{QRect(4, 4, 4, 4)});
+    }
+
+    void alphaIsReadAtThePixelStride() {
+        // RGBA pixels: only the alpha byte counts, not a bright colour channel.
+        std::vector<std::uint8_t> rgba(8 * 4 * 4, 0);
+        rgba[0] = 255;         // red of pixel (0, 0), alpha 0
+        rgba[4 * 6 + 3] = 200; // alpha of pixel (6, 0)
+        AlphaView view{rgba.data() + 3, 8, 4, 8 * 4, 4, false};
+        std::vector<xcb_rectangle_t> out;
+        yelkora::shapeRectangles(view, 4, out);
+        QCOMPARE(toRects(out), Rects{QRect(4, 0, 4, 4)});
+    }
+
+    void closedSurfaces_data() {
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("closed");
+        // change: 0 none, 1 drop the last face, 2 flip one triangle's winding
+        QTest::newRow("a cube sharing its corners is closed") << false << 0 << true;
+        QTest::newRow("a cube with per-face vertices is still closed") << true << 0 << true;
+        QTest::newRow("a box with one face missing is open") << false << 1 << false;
+        QTest::newRow("a box with a face missing and split vertices is open") << true << 1 << false;
+        QTest::newRow("a wrongly wound triangle makes it unsafe to cull") << false << 2 << false;
+    }
+
+    void closedSurfaces() {
+        QFETCH(bool, split);
+        QFETCH(int, change);
+        QFETCH(bool, closed);
+        yelkora::MeshGeometry mesh = cube(split);
+        if (change == 1)
+            mesh.indices.resize(mesh.indices.size() - 6);
+        if (change == 2)
+            std::swap(mesh.indices[1], mesh.indices[2]);
+        QCOMPARE(yelkora::meshIsClosed(mesh), closed);
+    }
+
+    void aFlatQuadIsOpen() {
+        yelkora::MeshGeometry quad;
+        quad.positions = {0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1};
+        quad.indices = {0, 1, 2, 0, 2, 3};
+        QVERIFY(!yelkora::meshIsClosed(quad));
+        QVERIFY(!yelkora::meshIsClosed(yelkora::MeshGeometry{}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestShape)
+#include "tst_shape.moc"

@@ -1,0 +1,301 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// yelkora-bench: prints the rendering and start-up figures, one `name: value` a line.
+// Run it under an X display (tools/with-display.sh -- build/yelkora-bench).
+//   frame_ms_msaa4, frame_ms_noaa   median frame of the real scene at 540 x 540 through the
+//                                   tree window's redraw path (draw, present, read back,
+//                                   reshape), finished with glFinish
+//   reference_flat_ms               median frame of a synthetic scene of the declared size
+//                                   (534 000 vertices, 852 000 triangles), flat shaded, no
+//                                   MSAA: about the cheapest frame such a scene can have here
+//   ratio_msaa4_to_reference        the first over the reference
+//   idle_frames_per_s               frames drawn in a second with every animation stopped
+//   first_frame_ms                  from starting the yelkora process to its first frame
+//   peak_rss_mb                     the program's peak resident memory over a few seconds
+#include "TTreeW.h"
+#include "X11Desktop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <vector>
+
+namespace {
+
+constexpr int kSide = 540;
+constexpr int kWarmupFrames = 3;
+constexpr int kTimedFrames = 15;
+constexpr int kReferenceVertices = 534000;
+constexpr int kReferenceTriangles = 852000;
+constexpr int kStartRuns = 3;
+constexpr int kRunAfterFirstFrameMs = 4000;
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : 0.5 * (values[mid - 1] + values[mid]);
+}
+
+void print(const char* name, double value) {
+    std::printf("%s: %.2f\n", name, value);
+    std::fflush(stdout);
+}
+
+void waitFor(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+double windowFrameMs(yelkora::TTreeW& window, int samples) {
+    window.setSamples(samples);
+    QOpenGLFunctions* gl = window.glContext()->functions();
+    std::vector<double> times;
+    for (int i = 0; i < kWarmupFrames + kTimedFrames; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        window.renderNow();
+        gl->glFinish();
+        const double ms = static_cast<double>(timer.nsecsElapsed()) * 1e-6;
+        if (i >= kWarmupFrames)
+            times.push_back(ms);
+    }
+    return median(times);
+}
+
+// Short strands of tiny triangles filling a cone the size of the tree, seen by the same
+// camera: the shape of the declared scene's load without its materials.
+double referenceFlatMs(const yelkora::Camera& camera) {
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    QOffscreenSurface surface;
+    surface.setFormat(format);
+    surface.create();
+    QOpenGLContext context;
+    context.setFormat(format);
+    if (!context.create() || !context.makeCurrent(&surface))
+        return -1.0;
+    QOpenGLFunctions_3_3_Core gl;
+    gl.initializeOpenGLFunctions();
+
+    QRandomGenerator random(20261231);
+    std::vector<float> positions;
+    positions.reserve(3 * kReferenceVertices);
+    constexpr int kStrand = 60;
+    QVector3D point;
+    for (int i = 0; i < kReferenceVertices; ++i) {
+        if (i % kStrand == 0) {
+            // A fresh strand somewhere in the crown: floor at y = 6, tip at y = -7.
+            const double height = random.generateDouble();
+            const double radius = 5.5 * (1.0 - height) * std::sqrt(random.generateDouble());
+            const double angle = 2.0 * M_PI * random.generateDouble();
+            point = QVector3D(static_cast<float>(radius * std::cos(angle)),
+                              static_cast<float>(6.0 - 13.0 * height),
+                              static_cast<float>(radius * std::sin(angle)));
+        } else {
+            point += QVector3D(static_cast<float>(random.generateDouble() - 0.5),
+                               static_cast<float>(random.generateDouble() - 0.5),
+                               static_cast<float>(random.generateDouble() - 0.5)) *
+                     0.08f;
+        }
+        positions.insert(positions.end(), {point.x(), point.y(), point.z()});
+    }
+    std::vector<std::uint32_t> indices;
+    indices.reserve(3 * kReferenceTriangles);
+    for (int t = 0; t < kReferenceTriangles; ++t) {
+        const auto first = static_cast<std::uint32_t>(
+            (static_cast<std::int64_t>(t) * (kReferenceVertices - 2)) / kReferenceTriangles);
+        indices.insert(indices.end(), {first, first + 1, first + 2});
+    }
+
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    gl.glGenVertexArrays(1, &vao);
+    gl.glBindVertexArray(vao);
+    gl.glGenBuffers(1, &vbo);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positions.size() * sizeof(float)),
+                    positions.data(), GL_STATIC_DRAW);
+    gl.glEnableVertexAttribArray(0);
+    gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    gl.glGenBuffers(1, &ibo);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                    static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                    GL_STATIC_DRAW);
+
+    QOpenGLShaderProgram program;
+    program.addShaderFromSourceCode(
+        QOpenGLShader::Vertex, "#version 330 core\n"
+                               "layout(location = 0) in vec3 a_position;\n"
+                               "uniform mat4 u_mvp;\n"
+                               "void main() { gl_Position = u_mvp * vec4(a_position, 1.0); }\n");
+    program.addShaderFromSourceCode(QOpenGLShader::Fragment,
+                                    "#version 330 core\n"
+                                    "out vec4 fragColor;\n"
+                                    "void main() { fragColor = vec4(0.1, 0.4, 0.2, 1.0); }\n");
+    if (!program.link())
+        return -1.0;
+
+    GLuint fbo = 0, colour = 0, depth = 0;
+    gl.glGenFramebuffers(1, &fbo);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    gl.glGenRenderbuffers(1, &colour);
+    gl.glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSide, kSide);
+    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    gl.glGenRenderbuffers(1, &depth);
+    gl.glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kSide, kSide);
+    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+
+    const QMatrix4x4 mvp = camera.projectionMatrix(kSide, kSide) * camera.viewMatrix();
+    program.bind();
+    program.setUniformValue("u_mvp", mvp);
+    gl.glViewport(0, 0, kSide, kSide);
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    std::vector<double> times;
+    for (int i = 0; i < kWarmupFrames + kTimedFrames; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl.glDrawElements(GL_TRIANGLES, 3 * kReferenceTriangles, GL_UNSIGNED_INT, nullptr);
+        gl.glFinish();
+        if (i >= kWarmupFrames)
+            times.push_back(static_cast<double>(timer.nsecsElapsed()) * 1e-6);
+    }
+    const GLuint renderbuffers[] = {colour, depth};
+    gl.glDeleteRenderbuffers(2, renderbuffers);
+    gl.glDeleteFramebuffers(1, &fbo);
+    gl.glDeleteBuffers(1, &vbo);
+    gl.glDeleteBuffers(1, &ibo);
+    gl.glDeleteVertexArrays(1, &vao);
+    context.doneCurrent();
+    return median(times);
+}
+
+double peakRssMb(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1.0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1.0;
+}
+
+// Starts the program as a user would and times it to its first presented frame; leaves it
+// running a few seconds with its animations so the peak memory includes steady drawing.
+bool runProgram(const QString& program, double* firstFrameMs, double* rssMb) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("YELKORA_REPORT_FIRST_FRAME"), QStringLiteral("1"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, {});
+    if (!process.waitForStarted(5000))
+        return false;
+    QByteArray output;
+    while (!output.contains("first frame presented")) {
+        if (!process.waitForReadyRead(20000))
+            return false;
+        output += process.readAllStandardOutput();
+    }
+    *firstFrameMs = static_cast<double>(timer.nsecsElapsed()) * 1e-6;
+    QThread::msleep(kRunAfterFirstFrameMs);
+    *rssMb = peakRssMb(process.processId());
+    process.terminate();
+    if (!process.waitForFinished(5000))
+        process.kill();
+    process.waitForFinished(2000);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        QString reason;
+        if (!yelkora::X11Desktop::displayReachable(&reason)) {
+            std::fprintf(stderr, "yelkora-bench: %s\n", qPrintable(reason));
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    QGuiApplication app(argc, argv);
+
+    double msaa = 0.0;
+    double noaa = 0.0;
+    double idleFrames = 0.0;
+    yelkora::Camera camera;
+    {
+        yelkora::TTreeW window;
+        if (!window.ready()) {
+            std::fprintf(stderr, "yelkora-bench: %s\n", qPrintable(window.failure()));
+            return 1;
+        }
+        camera = window.scene().camera;
+        window.resize(kSide, kSide);
+        window.show();
+        waitFor([&window] { return window.isExposed(); }, 5000);
+        msaa = windowFrameMs(window, 4);
+        noaa = windowFrameMs(window, 0);
+        window.setSamples(4);
+
+        // With every animation stopped nothing should be drawn at all.
+        for (const auto& animation : window.scene().animations())
+            animation->disable();
+        window.renderNow();
+        const quint64 before = window.framesRendered();
+        QElapsedTimer idle;
+        idle.start();
+        waitFor([] { return false; }, 1000);
+        idleFrames = static_cast<double>(window.framesRendered() - before) * 1000.0 /
+                     static_cast<double>(idle.elapsed());
+    }
+    const double reference = referenceFlatMs(camera);
+
+    print("frame_ms_msaa4", msaa);
+    print("frame_ms_noaa", noaa);
+    print("reference_flat_ms", reference);
+    print("ratio_msaa4_to_reference", reference > 0.0 ? msaa / reference : 0.0);
+    print("idle_frames_per_s", idleFrames);
+
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/yelkora");
+    std::vector<double> starts;
+    double rss = 0.0;
+    for (int run = 0; run < kStartRuns; ++run) {
+        double firstFrame = 0.0;
+        double peak = 0.0;
+        if (!runProgram(program, &firstFrame, &peak)) {
+            std::fprintf(stderr, "yelkora-bench: %s did not present a frame\n",
+                         qPrintable(program));
+            return 1;
+        }
+        starts.push_back(firstFrame);
+        rss = std::max(rss, peak);
+    }
+    print("first_frame_ms", median(starts));
+    print("peak_rss_mb", rss);
+    return 0;
+}

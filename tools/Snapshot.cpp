@@ -1,0 +1,193 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// yelkora-snapshot --size N --time SECONDS --out FILE.png [--samples 4]
+//   Renders the declared scene as the tree window shows it (creation bindings made, fully
+//   opaque, nothing turned) SECONDS after the animations start, on a transparent
+//   background, without a window. Needs an X display for OpenGL.
+// yelkora-snapshot --stats
+//   Prints per model its mesh count, vertex and triangle counts and its extent in the
+//   scene at the declared pose, as JSON. Needs no display.
+#include "AssetLibrary.h"
+#include "EmbeddedAssets.h"
+#include "Renderer.h"
+#include "SceneModel.h"
+#include "X11Desktop.h"
+
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+
+namespace {
+
+void fail(const QString& message) {
+    std::fprintf(stderr, "yelkora-snapshot: %s\n", qPrintable(message));
+}
+
+std::unique_ptr<yelkora::Scene> loadDeclaredScene(QString* error) {
+    yelkora::initAssets();
+    auto scene = yelkora::Scene::declared();
+    if (!yelkora::loadSceneMeshes(*scene, yelkora::AssetLibrary(), error))
+        return nullptr;
+    yelkora::bindCreationMaterials(*scene);
+    return scene;
+}
+
+QJsonArray range(float low, float high) {
+    // Two decimals are all the extents are compared at; more only adds noise.
+    const auto rounded = [](float v) {
+        return std::round(static_cast<double>(v) * 1e4) / 1e4;
+    };
+    return QJsonArray{rounded(low), rounded(high)};
+}
+
+int printStats() {
+    QString error;
+    const auto scene = loadDeclaredScene(&error);
+    if (!scene) {
+        fail(error);
+        return 1;
+    }
+    QJsonArray models;
+    qint64 totalVertices = 0;
+    qint64 totalTriangles = 0;
+    for (const auto& model : scene->models()) {
+        qint64 vertices = 0;
+        qint64 triangles = 0;
+        QVector3D low(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                      std::numeric_limits<float>::max());
+        QVector3D high = -low;
+        const QMatrix4x4 toScene = model->localToScene();
+        for (const yelkora::ModelMesh& mesh : model->meshes) {
+            if (!mesh.geometry)
+                continue;
+            const yelkora::MeshGeometry& g = *mesh.geometry;
+            vertices += static_cast<qint64>(g.vertexCount());
+            triangles += static_cast<qint64>(g.triangleCount());
+            for (std::size_t i = 0; i < g.vertexCount(); ++i) {
+                const QVector3D p = toScene.map(
+                    QVector3D(g.positions[3 * i], g.positions[3 * i + 1], g.positions[3 * i + 2]));
+                for (int axis = 0; axis < 3; ++axis) {
+                    low[axis] = std::min(low[axis], p[axis]);
+                    high[axis] = std::max(high[axis], p[axis]);
+                }
+            }
+        }
+        QJsonObject entry{{"name", model->name},
+                          {"meshes", static_cast<int>(model->meshes.size())},
+                          {"vertices", vertices},
+                          {"triangles", triangles}};
+        if (vertices > 0) {
+            entry.insert("extent", QJsonObject{{"x", range(low.x(), high.x())},
+                                               {"y", range(low.y(), high.y())},
+                                               {"z", range(low.z(), high.z())}});
+        }
+        models.append(entry);
+        totalVertices += vertices;
+        totalTriangles += triangles;
+    }
+    const QJsonObject root{
+        {"models", models}, {"totalVertices", totalVertices}, {"totalTriangles", totalTriangles}};
+    std::fputs(QJsonDocument(root).toJson(QJsonDocument::Indented).constData(), stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--stats") == 0) {
+            QCoreApplication app(argc, argv);
+            return printStats();
+        }
+    }
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        QString reason;
+        if (!yelkora::X11Desktop::displayReachable(&reason)) {
+            fail(reason);
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Renders the tree scene to a PNG file."));
+    parser.addHelpOption();
+    const QCommandLineOption sizeOption(QStringLiteral("size"),
+                                        QStringLiteral("Side of the square image in pixels."),
+                                        QStringLiteral("N"), QStringLiteral("540"));
+    const QCommandLineOption timeOption(QStringLiteral("time"),
+                                        QStringLiteral("Seconds after the animations start."),
+                                        QStringLiteral("SECONDS"), QStringLiteral("0"));
+    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("PNG file to write."),
+                                       QStringLiteral("FILE"));
+    const QCommandLineOption samplesOption(QStringLiteral("samples"),
+                                           QStringLiteral("Antialiasing samples, 4 or 0."),
+                                           QStringLiteral("N"), QStringLiteral("4"));
+    const QCommandLineOption statsOption(QStringLiteral("stats"),
+                                         QStringLiteral("Print the models' statistics as JSON."));
+    parser.addOptions({sizeOption, timeOption, outOption, samplesOption, statsOption});
+    parser.process(app);
+
+    bool sizeOk = false;
+    bool timeOk = false;
+    bool samplesOk = false;
+    const int side = parser.value(sizeOption).toInt(&sizeOk);
+    const double time = parser.value(timeOption).toDouble(&timeOk);
+    const int samples = parser.value(samplesOption).toInt(&samplesOk);
+    if (!sizeOk || side <= 0 || side > 8192 || !timeOk || time < 0.0 || !samplesOk || samples < 0 ||
+        parser.value(outOption).isEmpty()) {
+        fail(QStringLiteral("usage: yelkora-snapshot --size N --time SECONDS --out FILE.png"));
+        return 2;
+    }
+
+    QString error;
+    const auto scene = loadDeclaredScene(&error);
+    if (!scene) {
+        fail(error);
+        return 1;
+    }
+
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    QOffscreenSurface surface;
+    surface.setFormat(format);
+    surface.create();
+    QOpenGLContext context;
+    context.setFormat(format);
+    if (!context.create() || context.format().version() < qMakePair(3, 3) ||
+        !context.makeCurrent(&surface)) {
+        fail(QStringLiteral("no OpenGL 3.3 context on this display"));
+        return 1;
+    }
+
+    yelkora::Renderer renderer;
+    if (!renderer.initialize(&error)) {
+        fail(error);
+        return 1;
+    }
+    renderer.upload(*scene, yelkora::AssetLibrary());
+    renderer.setSamples(samples);
+    scene->startAnimations(0.0);
+    // Step the animations up to the moment as the window's frames would, so that those
+    // that take their start colour from the property see the colour it held.
+    scene->applyAnimations(0.0);
+    renderer.render(*scene, QSize(side, side), time);
+    const QImage image = renderer.grabFrame();
+    renderer.release();
+    if (image.isNull() || !image.save(parser.value(outOption), "PNG")) {
+        fail(QStringLiteral("cannot write %1").arg(parser.value(outOption)));
+        return 1;
+    }
+    return 0;
+}
