@@ -6,6 +6,7 @@
 #include "Countdown.h"
 #include "FadeState.h"
 #include "ui_TForm1.h"
+#include "X11Desktop.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QUrl>
+#include <QWindow>
 
 namespace yelkora {
 
@@ -67,7 +69,8 @@ void enable(QTimer& timer, bool on) {
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_ui(std::make_unique<Ui::TForm1>()), m_poyavlenie1(this), m_bringToTop(this), m_stroka(this),
-      m_timetonewyear(this), m_ischezanie(this), m_clock(&QDateTime::currentDateTime) {
+      m_timetonewyear(this), m_ischezanie(this), m_clock(&QDateTime::currentDateTime),
+      m_desktop(X11Desktop::fromApplication()) {
     loadPanelFonts();
     m_ui->setupUi(this);
     // Showing the panel must never pull the keyboard away from what the user is doing.
@@ -92,6 +95,14 @@ TForm1::~TForm1() = default;
 void TForm1::setAlpha(int alpha) {
     m_alpha = std::clamp(alpha, 0, kOpaque);
     setWindowOpacity(m_alpha / double(kOpaque));
+    // Qt queues the opacity change; without a flush a fade step can sit in the queue until
+    // something else is drawn, and the fade would jump from transparent to opaque.
+    flushToDisplay();
+}
+
+void TForm1::flushToDisplay() const {
+    if (m_desktop)
+        m_desktop->flush();
 }
 
 void TForm1::setClock(Clock clock) {
@@ -159,10 +170,16 @@ void TForm1::poyavlenie1Timer() {
 void TForm1::BringToTopTimer() {
     // On X11 raising restacks the window without giving it the focus.
     raise();
+    flushToDisplay();
 }
 
 void TForm1::FormShow() {
+    // The native window exists but is not mapped yet, so the window manager reads these
+    // states when it maps it: no taskbar button, no pager entry, above the others.
+    if (m_desktop && windowHandle())
+        m_desktop->setWindowStates(xcb_window_t(windowHandle()->winId()), true);
     raise();
+    flushToDisplay();
 }
 
 void TForm1::showEvent(QShowEvent* event) {

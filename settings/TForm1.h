@@ -20,6 +20,7 @@ class TForm1;
 namespace yelkora {
 
 class CaptionLabel;
+class X11Desktop;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -72,6 +73,7 @@ protected:
 
 private:
     void setTicker(const QString& text);
+    void flushToDisplay() const;
 
     std::unique_ptr<Ui::TForm1> m_ui;
     int m_alpha = 0;
@@ -82,6 +84,7 @@ private:
     QTimer m_ischezanie;
     Clock m_clock;
     CaptionLabel* m_attributionLabel = nullptr;
+    std::unique_ptr<X11Desktop> m_desktop; // null where the display is not X11
 };
 
 } // namespace yelkora

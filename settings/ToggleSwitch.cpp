@@ -4,6 +4,7 @@
 
 #include "WindowColours.h"
 
+#include <algorithm>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -42,12 +43,24 @@ void ToggleSwitch::toggle() {
 
 void ToggleSwitch::setOnCaption(const QString& caption) {
     m_onCaption = caption;
+    widenToCaptions();
     update();
 }
 
 void ToggleSwitch::setOffCaption(const QString& caption) {
     m_offCaption = caption;
+    widenToCaptions();
     update();
+}
+
+void ToggleSwitch::widenToCaptions() {
+    const QFontMetrics metrics(font());
+    const int needed =
+        kSwitchWidth + kCaptionGap +
+        std::max(metrics.horizontalAdvance(m_onCaption), metrics.horizontalAdvance(m_offCaption)) +
+        1;
+    if (width() < needed)
+        resize(needed, height());
 }
 
 QRect ToggleSwitch::switchRect() const {
@@ -107,7 +120,9 @@ void ToggleSwitch::keyPressEvent(QKeyEvent* event) {
 }
 
 void ToggleSwitch::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::EnabledChange)
+    if (event->type() == QEvent::FontChange)
+        widenToCaptions();
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FontChange)
         update();
     QWidget::changeEvent(event);
 }

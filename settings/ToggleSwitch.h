@@ -4,6 +4,8 @@
 // A two-state switch: a framed track at the left with a block thumb (left off, right on)
 // and the caption of the current state beside it. Every state change raises `clicked`,
 // whether the user flipped it or code set it, so whatever a switch controls follows it.
+// A caption wider than the room beside the switch widens the control, so no state caption
+// is ever cut off; it never narrows below its laid-out width.
 #pragma once
 
 #include <QWidget>
@@ -51,6 +53,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void widenToCaptions();
+
     State m_state = State::Off;
     QString m_onCaption = QStringLiteral("On");
     QString m_offCaption = QStringLiteral("Off");

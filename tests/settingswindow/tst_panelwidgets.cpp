@@ -199,6 +199,18 @@ private slots:
         QCOMPARE(toggle.switchRect(), QRect(0, 0, 38, 20));
     }
 
+    void toggleSwitchWidensForALongerCaption() {
+        ToggleSwitch toggle;
+        toggle.resize(60, 20);
+        toggle.setOnCaption(QStringLiteral("I"));
+        toggle.setOffCaption(QStringLiteral("O"));
+        QCOMPARE(toggle.width(), 60); // the laid-out width is kept while the captions fit
+        const QString longer = QStringLiteral("Адключана");
+        toggle.setOffCaption(longer);
+        QVERIFY(toggle.width() >= 38 + 4 + toggle.fontMetrics().horizontalAdvance(longer));
+        QCOMPARE(toggle.height(), 20);
+    }
+
     // --- OfficeCheckBox ---------------------------------------------------------------------
 
     void checkBoxFromCodeIsSilent() {
