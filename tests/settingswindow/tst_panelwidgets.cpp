@@ -201,9 +201,10 @@ private slots:
 
     void toggleSwitchWidensForALongerCaption() {
         ToggleSwitch toggle;
-        toggle.resize(60, 20);
         toggle.setOnCaption(QStringLiteral("I"));
         toggle.setOffCaption(QStringLiteral("O"));
+        toggle.resize(60, 20);
+        toggle.setOffCaption(QStringLiteral("Q"));
         QCOMPARE(toggle.width(), 60); // the laid-out width is kept while the captions fit
         const QString longer = QStringLiteral("Адключана");
         toggle.setOffCaption(longer);
