@@ -7,6 +7,8 @@
 // depend on the widgets.
 #pragma once
 
+#include "SettingsFile.h"
+
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -28,6 +30,10 @@ public:
     virtual void placeAndShow(const QPoint& topLeft) = 0;
     // "s" fades the panel in from transparent, "h" fades it out; anything else is ignored.
     virtual void showhide(const QString& direction) = 0;
+
+    // The values the panel's controls hold, for the save at close: autorun, ontop, mobility,
+    // size, rotation, lang, opacity and ts1..ts3. The tree window adds top, left and rotate.
+    virtual void collectSettings(SettingsValues& values) const = 0;
 };
 
 } // namespace yelkora
