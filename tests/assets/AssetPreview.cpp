@@ -286,7 +286,9 @@ int main(int argc, char** argv) {
                        {"target", "Point looked at.", "x,y,z", "0,0.7,0"},
                        {"fov", "Vertical field of view.", "deg", "45"},
                        {"background", "Background colour.", "colour", "#3a6ea5"},
-                       {"only", "Draw only models whose name contains this.", "name"}});
+                       {"only", "Draw only models whose name contains this.", "name"},
+                       {"plain", "Leave the textures out."},
+                       {"no-lamps", "Light by the directional light alone."}});
     parser.process(app);
     const std::string dir = parser.value("assets").toStdString();
     const int size = parser.value("size").toInt() * kSupersample;
@@ -297,6 +299,8 @@ int main(int argc, char** argv) {
           "Model3D8", "Model3D9", "Lantern", "Model3D18", "Model3D19", "Model3D20"})
         files[name] = loadGlb(dir + "/" + name + ".glb");
     auto image = [&](const char* name) {
+        if (parser.isSet("plain"))
+            return std::unique_ptr<QImage>();
         auto img = std::make_unique<QImage>(QImage(QString::fromStdString(dir + "/" + name))
                                                 .convertToFormat(QImage::Format_ARGB32));
         return img;
@@ -373,7 +377,7 @@ int main(int argc, char** argv) {
         Pose pose = kLantern.pose;
         pose.position = l.position;
         add("Lantern", "Lantern", pose, {l.glass, nullptr, nullptr});
-        if (l.on)
+        if (l.on && !parser.isSet("no-lamps"))
             lights.push_back({false, l.position, argb(l.light)});
     }
 

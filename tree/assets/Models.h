@@ -7,6 +7,7 @@
 
 #include "Mesh.h"
 
+#include <QImage>
 #include <vector>
 
 namespace yelkora::assetgen {
@@ -32,7 +33,13 @@ Tree makeTree();
 // and with the material names the scene binds.
 std::vector<Mesh> makeBaubles(int number);
 
-// The seated dog: one mesh with texture coordinates into the coat images.
-std::vector<Mesh> makeDog();
+// The seated dog: one mesh with texture coordinates into its two coat images
+// (2048 x 2048), which differ only where the eyes are.
+struct Dog {
+    Mesh mesh;
+    QImage eyesOpen;
+    QImage eyesClosed;
+};
+Dog makeDog();
 
 } // namespace yelkora::assetgen

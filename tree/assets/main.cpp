@@ -4,7 +4,6 @@
 // yelkora-assetgen <outdir>: builds every mesh and image of the tree scene from code and
 // fixed seeds, writes them (glTF binaries and PNG images) and a Qt resource list naming
 // them under the prefix "/assets". The build runs it whenever its sources change.
-#include "DogTextures.h"
 #include "GlbWriter.h"
 #include "Models.h"
 #include "Textures.h"
@@ -101,7 +100,6 @@ int main(int argc, char** argv) {
 
     // The big images take longest; paint them beside the meshes.
     QImage rug, bark, needles;
-    DogTextures dogTextures;
     std::thread painter([&] {
         rug = makeRugTexture();
         bark = makeBarkTexture();
@@ -116,18 +114,17 @@ int main(int argc, char** argv) {
     for (int number = 5; number <= 9; ++number)
         out.model(QStringLiteral("Model3D%1").arg(number), makeBaubles(number));
     out.model(QStringLiteral("Lantern"), makeLantern());
-    const std::vector<Mesh> dog = makeDog();
-    out.model(QStringLiteral("Model3D18"), dog);
+    const Dog dog = makeDog();
+    out.model(QStringLiteral("Model3D18"), {dog.mesh});
     out.model(QStringLiteral("Model3D19"), makeRug());
     out.model(QStringLiteral("Model3D20"), makeStand());
-    dogTextures = makeDogTextures(dog.front());
 
     painter.join();
     out.image(QStringLiteral("needles.png"), needles);
     out.image(QStringLiteral("bark.png"), bark);
     out.image(QStringLiteral("rug.png"), rug);
-    out.image(QStringLiteral("dog-eyes-open.png"), dogTextures.eyesOpen);
-    out.image(QStringLiteral("dog-eyes-closed.png"), dogTextures.eyesClosed);
+    out.image(QStringLiteral("dog-eyes-open.png"), dog.eyesOpen);
+    out.image(QStringLiteral("dog-eyes-closed.png"), dog.eyesClosed);
     out.resourceList();
     return 0;
 }
