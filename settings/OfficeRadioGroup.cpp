@@ -161,11 +161,13 @@ void OfficeRadioGroup::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Left:
-        userPick(std::max(0, m_itemIndex - 1));
+        if (m_itemIndex > 0)
+            userPick(m_itemIndex - 1);
         break;
     case Qt::Key_Down:
     case Qt::Key_Right:
-        userPick(std::min(last, m_itemIndex + 1));
+        if (m_itemIndex < last)
+            userPick(m_itemIndex + 1);
         break;
     default:
         QWidget::keyPressEvent(event);

@@ -38,6 +38,8 @@ constexpr TimerSetup kIschezanie   {"ischezanie",       50, false};
 constexpr std::array kTahomaFiles{"/usr/share/wine/fonts/tahoma.ttf",
                                   "/usr/share/wine/fonts/tahomabd.ttf"};
 
+// Short enough for one line of the label's 120 pixels, so it stays clear of the buttons.
+constexpr auto kAttribution = u"© Yelkora developers";
 constexpr int kAttributionWidth = 120;
 constexpr int kAttributionBelowSwitch3 = 20;
 
@@ -116,7 +118,7 @@ void TForm1::loadsettings() {
     label->setObjectName(QStringLiteral("AttributionLabel"));
     label->setWordWrap(true);
     label->setCursor(Qt::PointingHandCursor);
-    label->setText(QStringLiteral("© Yelkora developers"));
+    label->setText(QString::fromUtf16(kAttribution));
     label->ensurePolished();
     const QWidget* switch3 = m_ui->switch3;
     label->setGeometry(switch3->x(), switch3->y() + kAttributionBelowSwitch3, kAttributionWidth,
