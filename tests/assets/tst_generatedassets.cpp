@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <QCryptographicHash>
 #include <QDir>
@@ -408,11 +409,27 @@ void TestGeneratedAssets::imagesHaveTheirSizes_data() {
     QTest::newRow("dog, eyes closed") << "dog-eyes-closed.png" << QSize(2048, 2048);
 }
 
+// The program reads the pre-decoded copy: "YLKRGBA1", width, height (32-bit little
+// endian), straight RGBA rows. It must hold exactly the PNG's pixels.
 void TestGeneratedAssets::imagesHaveTheirSizes() {
     QFETCH(QString, file);
     QFETCH(QSize, size);
-    const QImage image(kAssetDir + '/' + file);
+    const QImage image = QImage(kAssetDir + '/' + file).convertToFormat(QImage::Format_RGBA8888);
     QCOMPARE(image.size(), size);
+    QFile raw(kAssetDir + '/' + file.chopped(4) + ".rgba");
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    QCOMPARE(bytes.left(8), QByteArray("YLKRGBA1"));
+    auto number = [&](int at) {
+        return int(quint8(bytes[at])) | int(quint8(bytes[at + 1])) << 8 |
+               int(quint8(bytes[at + 2])) << 16 | int(quint8(bytes[at + 3])) << 24;
+    };
+    QCOMPARE(QSize(number(8), number(12)), size);
+    QCOMPARE(bytes.size(), 16 + size.width() * size.height() * 4);
+    for (int y = 0; y < size.height(); ++y)
+        QVERIFY2(std::memcmp(bytes.constData() + 16 + qsizetype(y) * size.width() * 4,
+                             image.constScanLine(y), size_t(size.width()) * 4) == 0,
+                 qPrintable(QStringLiteral("row %1").arg(y)));
 }
 
 void TestGeneratedAssets::needleGreenStartsAtTheFirstTexel() {
@@ -475,7 +492,10 @@ void TestGeneratedAssets::dogImagesDifferOnlyInTheEyes() {
 void TestGeneratedAssets::embeddedBlobServesTheGeneratedFiles() {
     QVERIFY(yelkora::initAssets());
     QVERIFY(yelkora::initAssets()); // a second call is harmless
-    for (const QString& name : QDir(kAssetDir).entryList({"*.glb", "*.png"}, QDir::Files)) {
+    // The meshes and the pre-decoded images are what the program embeds.
+    const QStringList names = QDir(kAssetDir).entryList({"*.glb", "*.rgba"}, QDir::Files);
+    QCOMPARE(names.size(), 13 + 5);
+    for (const QString& name : names) {
         QFile embedded(":/assets/" + name), built(kAssetDir + '/' + name);
         QVERIFY2(embedded.open(QIODevice::ReadOnly), qPrintable(name));
         QVERIFY(built.open(QIODevice::ReadOnly));

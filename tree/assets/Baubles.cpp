@@ -21,8 +21,8 @@ constexpr double kCapRadius = 0.00185;
 constexpr double kCapHeight = 0.0043;
 constexpr double kLoopLength = 0.0161;
 constexpr double kWireRadius = 0.00024;
-constexpr int kBallRings = 22;
-constexpr int kBallSegments = 30;
+constexpr int kBallRings = 14;
+constexpr int kBallSegments = 20;
 
 // Where each bauble hangs, in scene terms: height (y, up is negative), distance from the
 // tree's axis and direction around it (degrees from +x towards +z).
@@ -69,7 +69,7 @@ Mesh ball(const Vec3& centre) {
 // ring the wire goes through.
 Mesh cap(const Vec3& centre) {
     Mesh mesh;
-    constexpr int sides = 24;
+    constexpr int sides = 16;
     const double seat = std::sqrt(kBallRadius * kBallRadius - kCapRadius * kCapRadius);
     const double bottom = seat - 0.0006, top = bottom + kCapHeight * 0.62;
     const double crownDepth = 0.0009;
@@ -112,7 +112,7 @@ Mesh cap(const Vec3& centre) {
 // A thin wire loop rising from the cap: a narrow teardrop in a vertical plane.
 Mesh hanger(const Vec3& centre, double turn) {
     Mesh mesh;
-    constexpr int points = 40;
+    constexpr int points = 28;
     const double base = std::sqrt(kBallRadius * kBallRadius - kCapRadius * kCapRadius) +
                         kCapHeight * 0.62 + 0.0005 + 0.0006 * 0.8;
     std::vector<Vec3> line;

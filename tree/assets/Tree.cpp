@@ -41,6 +41,7 @@ struct Branch {
     Vec3 up;
     std::vector<Twig> twigs;
     bool leader = false; // the top shoot: needles only, the trunk is its wood
+    int whorl = -1;      // main whorl it belongs to; -1 for the fillers between whorls
 };
 
 constexpr double kTrunkBaseRadius = 0.19;
@@ -91,6 +92,7 @@ private:
     void needlesAlong(Mesh& mesh, const Twig& twig);
     void woodAlong(Mesh& mesh, const std::vector<Vec3>& line, double r0, double r1, int sides);
     void addBareTwigs(Mesh& mesh);
+    void addShade(const Branch& branch);
     Mesh& meshFor(Part part);
 
     Rng m_rng;
@@ -155,6 +157,16 @@ Branch TreeBuilder::makeBranch(Part part, double height, double azimuth, double 
     return b;
 }
 
+// Every other point of a line, for wood that barely shows.
+std::vector<Vec3> simplified(const std::vector<Vec3>& line) {
+    std::vector<Vec3> out;
+    for (std::size_t i = 0; i < line.size(); i += 2)
+        out.push_back(line[i]);
+    if (line.size() % 2 == 0)
+        out.push_back(line.back());
+    return out;
+}
+
 // Point and direction at fraction t along a polyline.
 void along(const std::vector<Vec3>& line, double t, Vec3* point, Vec3* direction) {
     const double x = clamp01(t) * (line.size() - 1);
@@ -177,7 +189,7 @@ void TreeBuilder::addTwigs(Branch& b) {
     const std::size_t first = b.line.size() / 8;
     main.line.assign(b.line.begin() + static_cast<long>(first), b.line.end());
     main.up = b.up;
-    main.needleLength = kNeedleLength;
+    main.needleLength = kNeedleLength * lerp(1.0, 0.75, b.height / kTreeHeight);
     main.density = kNeedleDensity;
     b.twigs.push_back(main);
 
@@ -197,7 +209,8 @@ void TreeBuilder::addTwigs(Branch& b) {
             const double sag = m_rng.range(-0.1, 0.0);
             Twig twig;
             twig.up = b.up;
-            twig.needleLength = kNeedleLength * m_rng.range(0.85, 1.05);
+            twig.needleLength =
+                kNeedleLength * lerp(1.0, 0.75, b.height / kTreeHeight) * m_rng.range(0.85, 1.05);
             twig.density = kNeedleDensity;
             Vec3 q = p;
             Vec3 dir = normalize(d * std::cos(spread) + side * std::sin(spread) + b.up * sag);
@@ -245,7 +258,7 @@ void TreeBuilder::makeSkeleton() {
     int whorl = 0;
     while (h < kTopWhorl) {
         const double f = h / kTreeHeight;
-        const int count = static_cast<int>(std::lround(lerp(9.0, 5.0, f)));
+        const int count = static_cast<int>(std::lround(lerp(9.0, 7.0, f)));
         const double turn = whorl * 137.5 + m_rng.range(0, 20);
         for (int k = 0; k < count; ++k) {
             // Where the lower and the top models meet, their branches share the whorls.
@@ -257,8 +270,9 @@ void TreeBuilder::makeSkeleton() {
             const double azimuth = turn + 360.0 * k / count + m_rng.range(-12, 12);
             m_branches.push_back(
                 makeBranch(part, h + m_rng.range(-0.05, 0.05), azimuth, m_rng.range(0.92, 1.02)));
+            m_branches.back().whorl = whorl;
         }
-        const double spacing = lerp(0.7, 0.36, f) * m_rng.range(0.94, 1.06);
+        const double spacing = lerp(0.7, 0.3, f) * m_rng.range(0.94, 1.06);
         // Between the whorls of the middle height, smaller branches fill the gaps.
         const double between = h + spacing * 0.5;
         if (between > kMiddleBottom && between < kMiddleTop) {
@@ -330,36 +344,34 @@ void TreeBuilder::needlesAlong(Mesh& mesh, const Twig& twig) {
         // How deep inside the crown this point lies: 0 at the outline, 1 at the axis.
         const double depth = crownDepth(p);
         const double shorten = 0.55 + 0.45 * smoothstep(0.0, 0.18, toTip);
-        const int perStep = 3;
-        for (int k = 0; k < perStep; ++k) {
-            // Two ranks to the sides and one over the top, as on a fir's shoot; all around
-            // on the upright leader.
-            double roll = vertical ? m_rng.range(0, 360)
-                                   : (k == 0 ? -68 : (k == 1 ? 68 : 0)) + m_rng.range(-22, 22);
+        // Three needles from one short base across the twig: two ranks to the sides and one
+        // over the top, as on a fir's shoot; all around on the upright leader. Sharing the
+        // base keeps the vertex count down.
+        const Vec3 out = normalize(Vec3{p.x, 0, p.z} + Vec3{1e-9, 0, 0});
+        const double twist = radians(m_rng.range(-25, 25));
+        const Vec3 across = normalize(side * std::cos(twist) + up * std::sin(twist));
+        const Vec3 half = across * (kNeedleWidth * 0.5 * m_rng.range(0.85, 1.15));
+        // Normals: outwards and up at the outline, down in the depth, tilted at random.
+        const Vec3 lean0 = normalize(up * 1.0 + out * 0.55 - Vec3{0, 1, 0} * (1.6 * depth * depth));
+        const Vec3 nBase = normalize(lean0 - Vec3{0, 0.3, 0});
+        // Texture: brighter, fresher green towards the outline and at the tips.
+        const double shade = clamp01((1 - depth) * m_rng.range(0.6, 1.0));
+        const double hue = m_rng.uniform();
+        const auto a = mesh.addVertex(p - half, nBase, {shade * 0.7, hue});
+        const auto b2 = mesh.addVertex(p + half, nBase, {shade * 0.7, hue});
+        for (int k = 0; k < 3; ++k) {
+            const double roll = vertical
+                                    ? m_rng.range(0, 360)
+                                    : (k == 0 ? -72 : (k == 1 ? 72 : 0)) + m_rng.range(-20, 20);
             const double lean = radians(vertical ? m_rng.range(30, 45) : m_rng.range(42, 68));
             const Vec3 radial = up * std::cos(radians(roll)) + side * std::sin(radians(roll));
             const Vec3 dir = normalize(f * std::cos(lean) + radial * std::sin(lean));
             const double len =
                 twig.needleLength * shorten * (k == 2 ? 0.8 : 1.0) * m_rng.range(0.8, 1.15);
-            const Vec3 base = p + radial * 0.006;
-            const Vec3 tip = base + dir * len;
-            // Flat side up, twisted a little so some turn their edge to the eye.
-            const Vec3 across = normalize(cross(dir, up) * std::cos(radians(m_rng.range(-35, 35))) +
-                                          up * std::sin(radians(m_rng.range(-35, 35))));
-            const Vec3 half = across * (kNeedleWidth * 0.5 * m_rng.range(0.85, 1.15));
-
-            // Normals: outwards and up at the outline, down in the depth, tilted at random.
-            const Vec3 out = normalize(Vec3{p.x, 0, p.z} + Vec3{1e-9, 0, 0});
-            Vec3 n = up * 1.0 + out * 0.55 + m_rng.unitVector() * 0.55;
-            n = normalize(n - Vec3{0, 1, 0} * (1.6 * depth * depth));
-            const Vec3 nTip = normalize(n + Vec3{0, 0.35, 0} + out * 0.2);
-            const Vec3 nBase = normalize(n - Vec3{0, 0.25, 0});
-            // Texture: brighter, fresher green towards the outline and at the tips.
-            const double shade = clamp01((1 - depth) * m_rng.range(0.6, 1.0));
-            const double hue = m_rng.uniform();
-            const auto a = mesh.addVertex(base - half, nBase, {shade * 0.7, hue});
-            const auto b2 = mesh.addVertex(base + half, nBase, {shade * 0.7, hue});
-            const auto c = mesh.addVertex(tip, nTip, {std::min(1.0, shade * 0.7 + 0.3), hue});
+            const Vec3 nTip =
+                normalize(lean0 + m_rng.unitVector() * 0.6 + Vec3{0, 0.3, 0} + out * 0.2);
+            const auto c =
+                mesh.addVertex(p + dir * len, nTip, {std::min(1.0, shade * 0.7 + 0.3), hue});
             mesh.addTriangle(a, b2, c);
         }
     }
@@ -402,6 +414,34 @@ void TreeBuilder::addBareTwigs(Mesh& mesh) {
     }
 }
 
+// Broad, dim leaves of shade along the inner part of every branch. Seen through the gaps
+// between the sprays they are the dark depth of the crown; without them the desktop would
+// show through a tree that would need many times the needles to look as dense.
+void TreeBuilder::addShade(const Branch& b) {
+    Mesh& mesh = meshFor(b.part);
+    const double total = lineLength(b.line);
+    for (double s = 0.25; s < 0.72 * total; s += m_rng.range(0.1, 0.16)) {
+        Vec3 p, f;
+        along(b.line, s / total, &p, &f);
+        const Vec3 up = normalize(b.up - f * dot(b.up, f));
+        const Vec3 side = normalize(cross(f, up));
+        const Vec3 out = normalize(Vec3{p.x, 0, p.z} + Vec3{1e-9, 0, 0});
+        const double size = lerp(0.75, 0.35, s / total) * std::min(1.0, 0.35 + b.length / 4.0);
+        for (const int sign : {-1, 1}) {
+            const double spread = radians(m_rng.range(35, 65));
+            const Vec3 dir = normalize(f * std::cos(spread) + side * (sign * std::sin(spread)) -
+                                       up * m_rng.range(0.0, 0.35));
+            const Vec3 base = p - up * 0.05;
+            const Vec3 half = normalize(cross(dir, up)) * (size * 0.16);
+            const Vec3 n = normalize(out * 0.8 - Vec3{0, 0.45, 0} + m_rng.unitVector() * 0.35);
+            const auto a = mesh.addVertex(base - half, n, {0, 0.5});
+            const auto c = mesh.addVertex(base + half, n, {0, 0.5});
+            const auto tip = mesh.addVertex(base + dir * size, normalize(n + up * 0.3), {0.1, 0.5});
+            mesh.addTriangle(a, c, tip);
+        }
+    }
+}
+
 Tree TreeBuilder::build() {
     makeSkeleton();
 
@@ -422,6 +462,9 @@ Tree TreeBuilder::build() {
     for (const Branch& b : m_branches)
         for (const Twig& twig : b.twigs)
             needlesAlong(meshFor(b.part), twig);
+    for (const Branch& b : m_branches)
+        if (!b.leader)
+            addShade(b);
 
     // Fit each needle model to its declared size; its branches' wood moves with it.
     struct Fitted {
@@ -483,13 +526,13 @@ Tree TreeBuilder::build() {
     {
         std::vector<Vec3> line;
         std::vector<double> radii;
-        for (int i = 0; i <= 40; ++i) {
-            const double h = kTrunkTop * i / 40.0;
+        for (int i = 0; i <= 24; ++i) {
+            const double h = kTrunkTop * i / 24.0;
             line.push_back({0.02 * std::sin(h * 0.7), h, 0.02 * std::cos(h * 0.5) - 0.02});
-            radii.push_back(i == 40 ? 0.0 : trunkRadius(h) * (i == 0 ? 1.25 : 1.0));
+            radii.push_back(i == 24 ? 0.0 : trunkRadius(h) * (i == 0 ? 1.25 : 1.0));
         }
         TubeOptions options;
-        options.sides = 14;
+        options.sides = 10;
         options.capEnd = false;
         options.uvOrigin = {kBarkStripLeft, 0.02};
         options.uScale = kBarkStripWidth;
@@ -506,7 +549,7 @@ Tree TreeBuilder::build() {
         if (line.size() < 2)
             continue;
         const double r0 = 0.012 + 0.035 * std::pow(b.length / kCrownBaseRadius, 0.8);
-        woodAlong(m_wood, line, r0, 0.006, b.length > 2.0 ? 5 : 4);
+        woodAlong(m_wood, simplified(line), r0, 0.006, b.length > 2.5 ? 4 : 3);
     }
     addBareTwigs(m_wood);
     {

@@ -24,7 +24,7 @@ constexpr double kNeedleLength = 0.25;
 constexpr double kNeedleWidth = 0.05;
 constexpr double kNeedleDensity = 1.0;   // relative needle density of a twig
 constexpr double kShadeDepth = 1.8;      // below the crown's surface the needles are in shade
-constexpr double kNeedleBudget = 150000; // needle triangles in the whole crown
+constexpr double kNeedleBudget = 115000; // needle triangles in the whole crown
 
 // Bark image layout, in texture units: the trunk's strip on the left, narrow twig strips
 // side by side on the right.

@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // yelkora-assetgen <outdir>: builds every mesh and image of the tree scene from code and
-// fixed seeds, writes them (glTF binaries and PNG images) and a Qt resource list naming
-// them under the prefix "/assets". The build runs it whenever its sources change.
+// fixed seeds, writes them (glTF binaries, PNG images and their pre-decoded copies) and a
+// Qt resource list of what the program embeds, under the prefix "/assets": the glTF
+// binaries and the pre-decoded images. The build runs it whenever its sources change.
 #include "GlbWriter.h"
 #include "Models.h"
 #include "Textures.h"
@@ -46,26 +47,45 @@ public:
         const QString file = name + QStringLiteral(".glb");
         if (!writeFile(path(file).toStdString(), encodeGlb(meshes, kColours)))
             fail(file);
+        // Read in place by the loader: stored without compression.
+        m_embedded << QStringLiteral("    <file compress-algo=\"none\">%1</file>\n").arg(file);
         std::size_t triangles = 0;
         for (const Mesh& mesh : meshes)
             triangles += mesh.triangleCount();
         std::printf("%-20s %2zu meshes %8zu triangles\n", qPrintable(file), meshes.size(),
                     triangles);
-        m_files << file;
     }
 
+    // The PNG is the image as people see and replace it; the program gets the same pixels
+    // pre-decoded (decoding the big PNGs would take longer than the whole start-up may):
+    // "YLKRGBA1", width and height as 32-bit little-endian numbers, then straight RGBA rows
+    // top to bottom. Those compress well and unpack far faster than PNG decodes.
     void image(const QString& file, const QImage& image) {
         // Fixed compression level: the bytes must not depend on library defaults.
         if (!image.save(path(file), "PNG", 10))
             fail(file);
-        m_files << file;
+        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+        const QString raw = file.left(file.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".rgba");
+        std::vector<std::uint8_t> bytes{'Y', 'L', 'K', 'R', 'G', 'B', 'A', '1'};
+        for (const auto value : {rgba.width(), rgba.height()})
+            for (int shift = 0; shift < 32; shift += 8)
+                bytes.push_back(
+                    static_cast<std::uint8_t>((static_cast<std::uint32_t>(value) >> shift) & 0xFF));
+        for (int y = 0; y < rgba.height(); ++y) {
+            const auto* row = rgba.constScanLine(y);
+            bytes.insert(bytes.end(), row, row + rgba.width() * 4);
+        }
+        if (!writeFile(path(raw).toStdString(), bytes))
+            fail(raw);
+        m_embedded << QStringLiteral("    <file compress-algo=\"zstd\" threshold=\"0\">%1</file>\n")
+                          .arg(raw);
     }
 
     // The resource list goes last: the build treats it as the sign that all is written.
     void resourceList() {
         QString qrc = QStringLiteral("<RCC>\n  <qresource prefix=\"/assets\">\n");
-        for (const QString& file : std::as_const(m_files))
-            qrc += QStringLiteral("    <file>%1</file>\n").arg(file);
+        for (const QString& entry : std::as_const(m_embedded))
+            qrc += entry;
         qrc += QStringLiteral("  </qresource>\n</RCC>\n");
         QFile out(path(QStringLiteral("assets.qrc")));
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
@@ -81,7 +101,7 @@ private:
     }
 
     QString m_dir;
-    QStringList m_files;
+    QStringList m_embedded; // resource list entries
 };
 
 } // namespace
