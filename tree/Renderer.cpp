@@ -126,6 +126,7 @@ bool Renderer::buildProgram(Program& target, const QByteArray& defines, QString*
     target.attenuation = at("u_attenuation");
     target.wrap = at("u_wrap");
     target.ambientLight = at("u_ambientLight");
+    target.lightSpill = at("u_lightSpill");
     target.diffuse = at("u_diffuse");
     target.ambient = at("u_ambient");
     target.emissive = at("u_emissive");
@@ -176,10 +177,11 @@ bool Renderer::initialize(QString* error) {
     return true;
 }
 
-const Renderer::GpuMesh* Renderer::uploadMesh(const MeshGeometry& geometry) {
-    const auto found = m_meshes.find(&geometry);
+const Renderer::GpuMesh* Renderer::uploadMesh(const std::shared_ptr<const MeshGeometry>& shared) {
+    const auto found = m_meshes.find(shared.get());
     if (found != m_meshes.end())
         return &found->second;
+    const MeshGeometry& geometry = *shared;
 
     const std::size_t vertexCount = geometry.vertexCount();
     std::vector<float> interleaved(vertexCount * kFloatsPerVertex, 0.0f);
@@ -193,6 +195,7 @@ const Renderer::GpuMesh* Renderer::uploadMesh(const MeshGeometry& geometry) {
     }
 
     GpuMesh mesh;
+    mesh.geometry = shared;
     mesh.indexCount = static_cast<GLsizei>(geometry.indices.size());
     mesh.closed = meshIsClosed(geometry);
     glGenVertexArrays(1, &mesh.vao);
@@ -227,7 +230,14 @@ const Renderer::GpuMesh* Renderer::uploadMesh(const MeshGeometry& geometry) {
         mesh.indexType = GL_UNSIGNED_INT;
     }
     glBindVertexArray(0);
-    return &m_meshes.emplace(&geometry, mesh).first->second;
+    return &m_meshes.emplace(&geometry, std::move(mesh)).first->second;
+}
+
+void Renderer::deleteMesh(GpuMesh& mesh) {
+    glDeleteVertexArrays(1, &mesh.vao);
+    glDeleteBuffers(1, &mesh.vertexBuffer);
+    glDeleteBuffers(1, &mesh.indexBuffer);
+    mesh = {};
 }
 
 const Renderer::Texture* Renderer::uploadTexture(const QString& key, const AssetLibrary& library) {
@@ -267,13 +277,25 @@ const Renderer::Texture* Renderer::uploadTexture(const QString& key, const Asset
 }
 
 void Renderer::upload(const Scene& scene, const AssetLibrary& library) {
+    std::unordered_map<const MeshGeometry*, bool> used;
     for (const auto& model : scene.models()) {
         for (const ModelMesh& mesh : model->meshes) {
-            if (mesh.geometry)
-                uploadMesh(*mesh.geometry);
+            if (mesh.geometry) {
+                uploadMesh(mesh.geometry);
+                used[mesh.geometry.get()] = true;
+            }
+        }
+    }
+    for (auto it = m_meshes.begin(); it != m_meshes.end();) {
+        if (used.count(it->first)) {
+            ++it;
+        } else {
+            deleteMesh(it->second);
+            it = m_meshes.erase(it);
         }
     }
     // Every material, bound or not: the dog's blink swaps to one that starts unbound.
+    m_materialTextures.clear();
     for (const auto& material : scene.materials()) {
         if (!material->texture.isEmpty())
             m_materialTextures[material.get()] = uploadTexture(material->texture, library);
@@ -374,6 +396,7 @@ void Renderer::setFrameUniforms(Program& target, const Scene& scene) {
                 m_shading.quadraticAttenuation);
     glUniform1f(target.wrap, m_shading.wrap);
     glUniform1f(target.ambientLight, m_shading.ambientLight);
+    glUniform1f(target.lightSpill, m_shading.lightSpill);
 }
 
 void Renderer::render(Scene& scene, const QSize& size, double now) {
@@ -461,7 +484,7 @@ void Renderer::render(Scene& scene, const QSize& size, double now) {
         for (const ModelMesh& mesh : model->meshes) {
             if (!mesh.material || !mesh.geometry)
                 continue;
-            const GpuMesh* gpu = uploadMesh(*mesh.geometry);
+            const GpuMesh* gpu = uploadMesh(mesh.geometry);
             if (gpu->indexCount == 0)
                 continue;
             const Material& material = *mesh.material;
@@ -574,11 +597,8 @@ void Renderer::release() {
     if (!m_initialized)
         return;
     deleteFramebuffers();
-    for (auto& [geometry, mesh] : m_meshes) {
-        glDeleteVertexArrays(1, &mesh.vao);
-        glDeleteBuffers(1, &mesh.vertexBuffer);
-        glDeleteBuffers(1, &mesh.indexBuffer);
-    }
+    for (auto& [geometry, mesh] : m_meshes)
+        deleteMesh(mesh);
     m_meshes.clear();
     for (const Texture& texture : std::as_const(m_textures))
         glDeleteTextures(1, &texture.id);

@@ -41,7 +41,8 @@ struct ShadingParameters {
     // 1 / (c + l d + q d^2): the lanterns tint what is within a couple of units of them.
     float constantAttenuation = 1.0f;
     float linearAttenuation = 0.0f;
-    float quadraticAttenuation = 0.35f;
+    float quadraticAttenuation = 0.45f;
+    float lightSpill = 0.65f; // share of a point light every surface reflects in its colour
 };
 
 class Renderer : protected QOpenGLFunctions_3_3_Core {
@@ -56,7 +57,8 @@ public:
     // Compiles the programs; false with a message when the context cannot run them.
     bool initialize(QString* error = nullptr);
     // Vertex buffers for every mesh of the scene and textures for every material that
-    // names one; shared geometry (the eight lanterns) is uploaded once.
+    // names one; shared geometry (the eight lanterns) is uploaded once. Buffers of meshes
+    // that the scene no longer holds are freed.
     void upload(const Scene& scene, const AssetLibrary& library);
     // 4 renders through a multisampled framebuffer, 0 draws single-sampled.
     void setSamples(int samples);
@@ -90,6 +92,8 @@ public:
 
 private:
     struct GpuMesh {
+        // Held so that the address keying this entry cannot be reused by other geometry.
+        std::shared_ptr<const MeshGeometry> geometry;
         GLuint vao = 0;
         GLuint vertexBuffer = 0;
         GLuint indexBuffer = 0;
@@ -105,14 +109,15 @@ private:
         QOpenGLShaderProgram program;
         int mvp = -1, model = -1, normalMatrix = -1, eye = -1;
         int lightVectors = -1, lightColors = -1, lightCount = -1;
-        int attenuation = -1, wrap = -1, ambientLight = -1;
+        int attenuation = -1, wrap = -1, ambientLight = -1, lightSpill = -1;
         int diffuse = -1, ambient = -1, emissive = -1, specular = -1, shininess = -1;
         int hasSpecular = -1, twoSided = -1, texture = -1;
     };
     enum ProgramKind { Plain, Textured, TexturedAlphaTest, ProgramCount };
 
     bool buildProgram(Program& program, const QByteArray& defines, QString* error);
-    const GpuMesh* uploadMesh(const MeshGeometry& geometry);
+    const GpuMesh* uploadMesh(const std::shared_ptr<const MeshGeometry>& geometry);
+    void deleteMesh(GpuMesh& mesh);
     const Texture* uploadTexture(const QString& key, const AssetLibrary& library);
     const Texture* textureFor(const Material& material) const;
     void ensureFramebuffers(const QSize& size);

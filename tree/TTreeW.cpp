@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <QCloseEvent>
 #include <QExposeEvent>
+#include <QPlatformSurfaceEvent>
 #include <QSurfaceFormat>
 
 namespace yelkora {
@@ -208,6 +209,7 @@ void TTreeW::applyDesktopState() {
     if (!m_desktop || !handle())
         return;
     const auto window = static_cast<xcb_window_t>(winId());
+    m_stateWindow = winId();
     m_desktop->setWindowStates(window, stayOnTop());
     m_compositor = m_desktop->compositorRunning();
     // Until the first frame the shapes are empty: nothing shows and nothing takes the
@@ -225,8 +227,19 @@ void TTreeW::applyDesktopState() {
 void TTreeW::setStayOnTop(bool onTop) {
     if (onTop == stayOnTop())
         return;
+    // Qt's X11 window would make its native window anew inside the next show(), after our
+    // state was written to the old one. Making it anew here, hidden, keeps the order right:
+    // create (state and shapes written), then map.
+    const bool wasVisible = isVisible();
+    if (wasVisible)
+        hide();
     setFlags(flags() ^ Qt::WindowStaysOnTopHint);
-    applyDesktopState();
+    if (handle()) {
+        destroy();
+        create();
+    }
+    if (wasVisible)
+        show();
 }
 
 void TTreeW::updateAnimationTimer() {
@@ -258,12 +271,24 @@ bool TTreeW::event(QEvent* event) {
             renderNow();
         return true;
     }
+    if (event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceCreated) {
+        // Qt makes the native window anew when some flags change (stay on top): the new
+        // one has none of the state or shapes of the old.
+        applyDesktopState();
+    }
     return QWindow::event(event);
 }
 
 void TTreeW::exposeEvent(QExposeEvent*) {
     if (!isExposed() || !ready())
         return;
+    if (winId() != m_stateWindow) {
+        // The native window was made anew without telling us (a flag change followed by
+        // show()); it is mapped already, so the state goes through the window manager.
+        applyDesktopState();
+    }
     if (!m_redrawPending && m_renderer.hasFrame() && m_renderer.frameSize() == pixelSize()) {
         if (makeCurrent())
             present();

@@ -61,6 +61,8 @@ public:
     QOpenGLContext* glContext() const { return m_context.get(); }
 
     bool stayOnTop() const { return flags().testFlag(Qt::WindowStaysOnTopHint); }
+    // Switches the stay-on-top style; a shown window is hidden and shown again with a new
+    // native window, as the X11 window managers apply that style only when mapping.
     void setStayOnTop(bool onTop);
     // Writes the taskbar/pager/above state and the last shapes again; needed whenever the
     // native window has been made anew.
@@ -105,6 +107,7 @@ private:
     bool m_presentedOnce = false;
     quint64 m_framesRendered = 0;
 
+    WId m_stateWindow = 0; // the native window the state and shapes were last written to
     bool m_compositor = true;
     bool m_bounded = false;
     std::vector<xcb_rectangle_t> m_rectangles;

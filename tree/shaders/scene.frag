@@ -8,6 +8,7 @@
 // rejection, so only textures with transparent texels get it.
 
 in vec4 v_color;
+in vec3 v_spill;
 in vec2 v_texCoord;
 
 #ifdef TEXTURED
@@ -23,8 +24,9 @@ void main() {
     if (color.a < 1.0 / 255.0)
         discard;
 #endif
-    fragColor = color;
+    // Premultiplied: the added light cannot exceed the coverage.
+    fragColor = vec4(min(color.rgb + v_spill * color.a, vec3(color.a)), color.a);
 #else
-    fragColor = v_color;
+    fragColor = vec4(min(v_color.rgb + v_spill, vec3(1.0)), v_color.a);
 #endif
 }

@@ -6,6 +6,11 @@
 // directional light and up to eight point lights (diffuse with a soft wrap, Blinn-Phong
 // specular). Per-fragment lighting doubled the cost under 4x MSAA on a software
 // rasteriser and the meshes are dense enough not to need it.
+//
+// The lanterns' lights are saturated colours and the needles a deep green: diffuse alone
+// (light times material) would leave a red lantern no trace on the branches around it.
+// A share of each point light's colour is therefore reflected whatever the surface's own
+// colour (v_spill, added after the texture), so every lantern tints what is near it.
 
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -26,6 +31,7 @@ uniform int u_lightCount;
 uniform vec3 u_attenuation; // constant, linear, quadratic terms of the point lights
 uniform float u_wrap;       // how far diffuse light wraps past the terminator, 0..1
 uniform float u_ambientLight;
+uniform float u_lightSpill; // share of a point light reflected regardless of colour
 
 uniform vec3 u_diffuse;
 uniform vec3 u_ambient;
@@ -36,6 +42,7 @@ uniform bool u_hasSpecular;
 uniform bool u_twoSided; // open surfaces are lit on the side the camera sees
 
 out vec4 v_color;
+out vec3 v_spill;
 out vec2 v_texCoord;
 
 void main() {
@@ -47,6 +54,7 @@ void main() {
 
     vec3 diffuse = vec3(0.0);
     vec3 specular = vec3(0.0);
+    vec3 spill = vec3(0.0);
     for (int i = 0; i < u_lightCount; ++i) {
         vec4 light = u_lightVectors[i];
         vec3 toLight = light.xyz;
@@ -61,6 +69,8 @@ void main() {
         float facing = dot(normal, toLight);
         float lambert = max((facing + u_wrap) / (1.0 + u_wrap), 0.0);
         diffuse += u_lightColors[i] * (lambert * strength);
+        if (light.w > 0.5)
+            spill += u_lightColors[i] * (lambert * strength);
         if (u_hasSpecular && facing > 0.0) {
             float highlight = max(dot(normal, normalize(toLight + toEye)), 0.0);
             specular += u_lightColors[i] * (pow(highlight, u_shininess) * strength);
@@ -70,6 +80,7 @@ void main() {
     vec3 lit = u_emissive + u_ambient * u_ambientLight + u_diffuse * diffuse +
                u_specular * specular;
     v_color = vec4(min(lit, vec3(1.0)), 1.0);
+    v_spill = min(spill * u_lightSpill, vec3(1.0));
     v_texCoord = a_texCoord;
     gl_Position = u_mvp * vec4(a_position, 1.0);
 }

@@ -1,0 +1,239 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The renderer drawing the declared scene offscreen. Pixels are checked at places computed
+// from the scene (a lantern's projected glass, the frame's corners), with tolerance.
+#include "AssetLibrary.h"
+#include "EmbeddedAssets.h"
+#include "Renderer.h"
+#include "SceneModel.h"
+
+#include <functional>
+#include <memory>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QtTest>
+
+using namespace yelkora;
+
+namespace {
+
+constexpr int kSide = 540;
+// Own coordinates of the middle of a lantern's glass (the panels span y 0.195 .. 3.805).
+const QVector3D kGlassCentre(0.0f, 2.0f, 0.0f);
+
+const QStringList kLanterns = {"Model3D10", "Model3D11", "Model3D12", "Model3D13",
+                               "Model3D14", "Model3D15", "Model3D16", "Model3D17"};
+
+using Rgba = std::function<bool(const QColor&)>;
+
+bool isAqua(const QColor& c) {
+    return c.alpha() > 240 && c.green() > 150 && c.blue() > 150 && c.red() < 110;
+}
+bool isLime(const QColor& c) {
+    return c.alpha() > 240 && c.green() > 150 && c.red() < 110 && c.blue() < 110;
+}
+bool isYellow(const QColor& c) {
+    return c.alpha() > 240 && c.red() > 150 && c.green() > 150 && c.blue() < 110;
+}
+bool isRed(const QColor& c) {
+    return c.alpha() > 240 && c.red() > 150 && c.green() < 100;
+}
+
+} // namespace
+
+class TestRenderer : public QObject {
+    Q_OBJECT
+
+private:
+    QOffscreenSurface m_surface;
+    QOpenGLContext m_context;
+    std::unique_ptr<Scene> m_scene;
+    std::unique_ptr<Renderer> m_renderer;
+
+    QImage draw(double time, int samples = 4) {
+        m_renderer->setSamples(samples);
+        m_renderer->render(*m_scene, QSize(kSide, kSide), time);
+        return m_renderer->grabFrame();
+    }
+
+    QPointF project(const QString& model, const QVector3D& own = kGlassCentre) const {
+        const QVector3D scene = m_scene->model(model)->localToScene().map(own);
+        const QVector3D ndc =
+            (m_scene->camera.projectionMatrix(kSide, kSide) * m_scene->camera.viewMatrix())
+                .map(scene);
+        return {(ndc.x() * 0.5 + 0.5) * kSide, (0.5 - ndc.y() * 0.5) * kSide};
+    }
+
+    // Whether a pixel within `radius` of `at` passes `test`.
+    static bool near(const QImage& image, QPointF at, int radius, const Rgba& test) {
+        const QPoint centre = at.toPoint();
+        for (int dy = -radius; dy <= radius; ++dy) {
+            for (int dx = -radius; dx <= radius; ++dx) {
+                const QPoint p = centre + QPoint(dx, dy);
+                if (image.rect().contains(p) && test(image.pixelColor(p)))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    void showOnly(const QStringList& names) {
+        for (const auto& model : m_scene->models())
+            model->visible = names.contains(model->name);
+    }
+
+private slots:
+    void initTestCase() {
+        QSurfaceFormat format;
+        format.setVersion(3, 3);
+        format.setProfile(QSurfaceFormat::CoreProfile);
+        m_surface.setFormat(format);
+        m_surface.create();
+        m_context.setFormat(format);
+        QVERIFY(m_context.create());
+        QVERIFY(m_context.makeCurrent(&m_surface));
+        QVERIFY(initAssets());
+    }
+
+    void init() {
+        // A fresh declared scene per test: animations, visibility and bindings as at start.
+        m_scene = Scene::declared();
+        QString error;
+        QVERIFY2(loadSceneMeshes(*m_scene, AssetLibrary(), &error), qPrintable(error));
+        bindCreationMaterials(*m_scene);
+        m_scene->startAnimations(0.0);
+        if (!m_renderer) {
+            m_renderer = std::make_unique<Renderer>();
+            QVERIFY2(m_renderer->initialize(&error), qPrintable(error));
+        }
+        m_renderer->upload(*m_scene, AssetLibrary());
+    }
+
+    void cleanupTestCase() {
+        if (m_renderer)
+            m_renderer->release();
+        m_renderer.reset();
+    }
+
+    void cornersAreTransparentAndTheTopLanternGlows() {
+        const QImage frame = draw(0.0);
+        QCOMPARE(frame.size(), QSize(kSide, kSide));
+        for (const QPoint corner : {QPoint(0, 0), QPoint(kSide - 1, 0), QPoint(0, kSide - 1),
+                                    QPoint(kSide - 1, kSide - 1)})
+            QCOMPARE(frame.pixelColor(corner).alpha(), 0);
+        // Model3D15 hangs in front of the thin top of the crown, where it shows in the
+        // whole scene.
+        QVERIFY(near(frame, project("Model3D15"), 2, isAqua));
+    }
+
+    void lanternsShowTheirColoursAtTheStart_data() {
+        QTest::addColumn<QString>("lantern");
+        QTest::addColumn<Rgba>("colour");
+        QTest::newRow("a blue lantern glows aqua") << "Model3D15" << Rgba(isAqua);
+        QTest::newRow("the green lantern glows lime") << "Model3D12" << Rgba(isLime);
+        QTest::newRow("a yellow lantern glows yellow") << "Model3D13" << Rgba(isYellow);
+        QTest::newRow("a red lantern glows red") << "Model3D10" << Rgba(isRed);
+        QTest::newRow("the lantern without a light still glows red") << "Model3D11" << Rgba(isRed);
+    }
+
+    void lanternsShowTheirColoursAtTheStart() {
+        QFETCH(QString, lantern);
+        QFETCH(Rgba, colour);
+        // Only the lanterns, so that no branch in front decides the outcome.
+        showOnly(kLanterns);
+        const QImage frame = draw(0.0);
+        QVERIFY(near(frame, project(lantern), 1, colour));
+    }
+
+    void blueLanternsAreDarkTwoSecondsIn() {
+        showOnly(kLanterns);
+        const QImage frame = draw(2.0);
+        const QColor glass = frame.pixelColor(project("Model3D15").toPoint());
+        QCOMPARE(glass.alpha(), 255);
+        QVERIFY2(glass.green() < 80 && glass.blue() < 110, qPrintable(glass.name(QColor::HexArgb)));
+        // The yellow ones wait 4.5 s before they start to fade.
+        QVERIFY(near(frame, project("Model3D13"), 1, isYellow));
+    }
+
+    void hiddenModelsAndUnboundMeshesAreNotDrawn() {
+        showOnly({"Model3D15"});
+        QVERIFY(near(draw(0.0), project("Model3D15"), 1, isAqua));
+
+        m_scene->model("Model3D15")->visible = false;
+        QCOMPARE(draw(0.0).pixelColor(project("Model3D15").toPoint()).alpha(), 0);
+
+        // Without its material the glass is not drawn: the lantern's inside shows through.
+        m_scene->model("Model3D15")->visible = true;
+        m_scene->model("Model3D15")->meshes[0].material = nullptr;
+        QVERIFY(!near(draw(0.0), project("Model3D15"), 1, isAqua));
+    }
+
+    void opacityFadesTheFrameAsOneLayer() {
+        showOnly({"Model3D15"});
+        const QPoint glass = project("Model3D15").toPoint();
+        m_scene->setOpacity(0.5);
+        const QColor faded = draw(0.0).pixelColor(glass);
+        // Premultiplied: alpha halves and no channel exceeds it.
+        QVERIFY2(qAbs(faded.alpha() - 128) <= 2, qPrintable(QString::number(faded.alpha())));
+        const QImage straight = m_renderer->grabFrame();
+        const uchar* px = straight.constScanLine(glass.y()) + 4 * glass.x();
+        QVERIFY(px[0] <= px[3] && px[1] <= px[3] && px[2] <= px[3]);
+
+        m_scene->setOpacity(0.0);
+        const QImage none = draw(0.0);
+        QCOMPARE(none.pixelColor(glass).alpha(), 0);
+    }
+
+    void multisamplingSoftensTheEdges() {
+        const auto partlyCovered = [](const QImage& image) {
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                const uchar* line = image.constScanLine(y);
+                for (int x = 0; x < image.width(); ++x)
+                    count += line[4 * x + 3] > 0 && line[4 * x + 3] < 255;
+            }
+            return count;
+        };
+        // Untextured models only: a texture's own soft edges would blur the picture.
+        showOnly(kLanterns);
+        QCOMPARE(partlyCovered(draw(0.0, 0)), 0);
+        QVERIFY(partlyCovered(draw(0.0, 4)) > 100);
+    }
+
+    void aLanternsLightTintsWhatIsAroundIt() {
+        // The branches around the top blue lantern darken when the blue lights go out.
+        const QPointF lantern = project("Model3D15", QVector3D(0.0f, -1.0f, 0.0f));
+        const QRect area(lantern.toPoint() - QPoint(30, 30), QSize(60, 60));
+        const auto sum = [&area](const QImage& image) {
+            qint64 total = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    total += c.green() + c.blue();
+                }
+            return total;
+        };
+        m_scene->model("Model3D15")->visible = false; // its own glass is not the point
+        const qint64 lit = sum(draw(0.0));
+        m_scene->light("L6")->enabled = false;
+        m_scene->light("L7")->enabled = false;
+        const qint64 unlit = sum(draw(0.0));
+        qInfo() << "green + blue around the lantern, lit and unlit:" << lit << unlit;
+        QVERIFY2(lit > unlit + unlit / 20,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(lit).arg(unlit)));
+    }
+
+    void aFrameUsesAtMostEightLightsInRegistrationOrder() {
+        draw(0.0);
+        // Light1 and seven lanterns: L2 is off. All are at full colour at the start.
+        QCOMPARE(m_renderer->lastFrame().lightsUsed, 8);
+        m_scene->light("L2")->enabled = true;
+        draw(0.0);
+        QCOMPARE(m_renderer->lastFrame().lightsUsed, 8);
+        QCOMPARE(m_scene->activeLights().size(), std::size_t(8));
+    }
+};
+
+QTEST_MAIN(TestRenderer)
+#include "tst_renderer.moc"

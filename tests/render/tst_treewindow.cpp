@@ -1,0 +1,188 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The real tree window on the test display (Xvfb with xcompmgr): its window-manager state,
+// its input shape following the drawn pixels, and drawing only when asked.
+#include "TTreeW.h"
+#include "X11Desktop.h"
+
+#include <memory>
+#include <QExposeEvent>
+#include <QtTest>
+
+using namespace yelkora;
+
+namespace {
+
+constexpr int kSide = 540;
+
+bool shapeContains(const std::vector<xcb_rectangle_t>& shape, QPoint p) {
+    return std::any_of(shape.begin(), shape.end(), [p](const xcb_rectangle_t& r) {
+        return QRect(r.x, r.y, r.width, r.height).contains(p);
+    });
+}
+
+} // namespace
+
+class TestTreeWindow : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TTreeW> m_window;
+    std::unique_ptr<X11Desktop> m_desktop;
+
+    xcb_window_t windowId() const { return static_cast<xcb_window_t>(m_window->winId()); }
+
+    QPoint project(const QString& model, const QVector3D& own) const {
+        const Scene& scene = m_window->scene();
+        const QVector3D ndc =
+            (scene.camera.projectionMatrix(kSide, kSide) * scene.camera.viewMatrix())
+                .map(scene.model(model)->localToScene().map(own));
+        return QPointF((ndc.x() * 0.5 + 0.5) * kSide, (0.5 - ndc.y() * 0.5) * kSide).toPoint();
+    }
+
+private slots:
+    void initTestCase() {
+        m_window = std::make_unique<TTreeW>();
+        QVERIFY2(m_window->ready(), qPrintable(m_window->failure()));
+        m_window->setClock([] { return 0.0; });
+        m_window->setGeometry(100, 100, kSide, kSide);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_desktop = X11Desktop::fromApplication();
+        QVERIFY(m_desktop);
+    }
+
+    void cleanupTestCase() { m_window.reset(); }
+
+    void isAFramelessToolWindowCalledForm2() {
+        QCOMPARE(m_window->title(), QStringLiteral("Form2"));
+        QVERIFY(m_window->flags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(m_window->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(m_window->flags() & Qt::WindowType_Mask, Qt::Tool);
+        QCOMPARE(m_window->format().alphaBufferSize(), 8);
+    }
+
+    void staysAboveAndOffTheTaskbarAndPager_data() {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("above the other windows") << "_NET_WM_STATE_ABOVE";
+        QTest::newRow("no taskbar button") << "_NET_WM_STATE_SKIP_TASKBAR";
+        QTest::newRow("not in the pager") << "_NET_WM_STATE_SKIP_PAGER";
+    }
+
+    void staysAboveAndOffTheTaskbarAndPager() {
+        QFETCH(QString, state);
+        const std::vector<QString> states = m_desktop->windowStates(windowId());
+        QVERIFY2(std::find(states.begin(), states.end(), state) != states.end(),
+                 qPrintable(QStringList(states.begin(), states.end()).join(' ')));
+    }
+
+    void theStateIsWrittenAgainBeforeEveryShow() {
+        m_window->hide();
+        // A window manager removes the state of a withdrawn window.
+        xcb_delete_property(m_desktop->connection(), windowId(), [this] {
+            const auto cookie = xcb_intern_atom(m_desktop->connection(), 0, 13, "_NET_WM_STATE");
+            auto* reply = xcb_intern_atom_reply(m_desktop->connection(), cookie, nullptr);
+            const xcb_atom_t atom = reply ? reply->atom : 0;
+            free(reply);
+            return atom;
+        }());
+        m_desktop->flush();
+        QVERIFY(m_desktop->windowStates(windowId()).empty());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        const std::vector<QString> states = m_desktop->windowStates(windowId());
+        QVERIFY(std::find(states.begin(), states.end(), "_NET_WM_STATE_SKIP_TASKBAR") !=
+                states.end());
+    }
+
+    void thePointerFallsThroughTransparentPixelsOnly() {
+        m_window->renderNow();
+        QVERIFY(m_window->compositorRunning());
+        const std::vector<xcb_rectangle_t> shape = m_desktop->inputShape(windowId());
+        QVERIFY(!shape.empty());
+        QVERIFY(!shapeContains(shape, QPoint(2, 2)));
+        QVERIFY(!shapeContains(shape, QPoint(kSide - 3, 2)));
+        // The top lantern's glass is drawn and takes the pointer.
+        const QPoint lantern = project("Model3D15", QVector3D(0.0f, 2.0f, 0.0f));
+        QVERIFY(shapeContains(shape, lantern));
+        QVERIFY(m_window->grabFrame().pixelColor(lantern).alpha() > 0);
+    }
+
+    void theInputShapeFollowsTheScene() {
+        m_window->scene().model("Model3D15")->visible = false;
+        const QPoint lantern = project("Model3D15", QVector3D(0.0f, 2.0f, 0.0f));
+        // Hidden lantern and the branches behind it: whether its 4-pixel block holds a drawn
+        // pixel is read from the frame itself.
+        m_window->renderNow();
+        const QImage frame = m_window->grabFrame();
+        const QPoint block(lantern.x() / 4 * 4, lantern.y() / 4 * 4);
+        bool drawnThere = false;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                drawnThere = drawnThere || frame.pixelColor(block + QPoint(x, y)).alpha() > 0;
+        QCOMPARE(shapeContains(m_desktop->inputShape(windowId()), lantern), drawnThere);
+        for (const auto& model : m_window->scene().models())
+            model->visible = false;
+        m_window->renderNow();
+        QVERIFY(m_desktop->inputShape(windowId()).empty());
+        for (const auto& model : m_window->scene().models())
+            model->visible = true;
+        m_window->renderNow();
+        QVERIFY(shapeContains(m_desktop->inputShape(windowId()), lantern));
+    }
+
+    void drawsOnlyWhenAsked() {
+        m_window->renderNow();
+        const quint64 frames = m_window->framesRendered();
+        // An expose shows the kept frame again without drawing.
+        QExposeEvent expose(QRegion(0, 0, kSide, kSide));
+        QCoreApplication::sendEvent(m_window.get(), &expose);
+        QCOMPARE(m_window->framesRendered(), frames);
+        // An update request with nothing asked for draws nothing either.
+        QEvent update(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(m_window.get(), &update);
+        QCOMPARE(m_window->framesRendered(), frames);
+        // Asking twice before the update draws once.
+        m_window->Viewport3D1Repaint();
+        m_window->Viewport3D1Repaint();
+        QCoreApplication::sendEvent(m_window.get(), &update);
+        QCoreApplication::sendEvent(m_window.get(), &update);
+        QCOMPARE(m_window->framesRendered(), frames + 1);
+    }
+
+    void redrawsWhileTheLanternsBlink() {
+        // Animations run from creation, so frames come at the animation rate without asking.
+        const quint64 frames = m_window->framesRendered();
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->framesRendered() >= frames + 2, 5000);
+        for (const auto& animation : m_window->scene().animations())
+            animation->disable();
+        // Let a frame already asked for be drawn, then nothing more comes.
+        QTest::qWait(200);
+        const quint64 settled = m_window->framesRendered();
+        QTest::qWait(300);
+        QCOMPARE(m_window->framesRendered(), settled);
+    }
+
+    void stayOnTopCanBeSwitchedOffAndOn() {
+        const auto has = [this](const char* state) {
+            const std::vector<QString> states = m_desktop->windowStates(windowId());
+            return std::find(states.begin(), states.end(), QLatin1String(state)) != states.end();
+        };
+        m_window->setStayOnTop(false);
+        QVERIFY(!m_window->stayOnTop());
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(!has("_NET_WM_STATE_ABOVE"));
+        QVERIFY(has("_NET_WM_STATE_SKIP_TASKBAR"));
+        // The new native window takes the pointer where the scene is drawn, as before.
+        QVERIFY(!m_desktop->inputShape(windowId()).empty());
+
+        m_window->setStayOnTop(true);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(has("_NET_WM_STATE_ABOVE"));
+        QVERIFY(has("_NET_WM_STATE_SKIP_PAGER"));
+    }
+};
+
+QTEST_MAIN(TestTreeWindow)
+#include "tst_treewindow.moc"
