@@ -8,6 +8,7 @@
 #include "Models.h"
 #include "Poses.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -21,6 +22,9 @@ constexpr double kCapRadius = 0.00185;
 constexpr double kCapHeight = 0.0043;
 constexpr double kLoopLength = 0.0161;
 constexpr double kWireRadius = 0.00024;
+constexpr double kInset = 0.3;          // scene units inside the outer needles
+constexpr double kNearestToAxis = 1.45; // scene units
+constexpr double kFarthestFromAxis = 4.35;
 constexpr int kBallRings = 14;
 constexpr int kBallSegments = 20;
 
@@ -51,9 +55,25 @@ TubeOptions wire(int sides) {
     return options;
 }
 
-Vec3 ownCentre(const Hanging& h) {
-    const Vec3 scene{h.radius * std::cos(radians(h.azimuth)), h.height,
-                     h.radius * std::sin(radians(h.azimuth))};
+// A bauble hangs among the outermost needles: a little inside where they reach at its
+// height and direction, so it neither floats in front of the tree nor hides in it.
+Vec3 ownCentre(const Hanging& h, const std::vector<Vec3>& needles) {
+    std::vector<double> reach;
+    for (const Vec3& p : needles) {
+        if (std::abs(p.y - h.height) > 0.3)
+            continue;
+        const double azimuth = std::atan2(p.z, p.x) * 180 / std::numbers::pi;
+        if (std::abs(std::remainder(azimuth - h.azimuth, 360.0)) < 9)
+            reach.push_back(std::hypot(p.x, p.z));
+    }
+    double radius = h.radius;
+    if (reach.size() > 20) {
+        std::sort(reach.begin(), reach.end());
+        radius = reach[reach.size() * 9 / 10] - kInset;
+    }
+    radius = std::clamp(radius, kNearestToAxis, kFarthestFromAxis);
+    const Vec3 scene{radius * std::cos(radians(h.azimuth)), h.height,
+                     radius * std::sin(radians(h.azimuth))};
     return poses::kBaubles.toOwn(scene);
 }
 
@@ -132,12 +152,12 @@ Mesh hanger(const Vec3& centre, double turn) {
 
 } // namespace
 
-std::vector<Mesh> makeBaubles(int number) {
+std::vector<Mesh> makeBaubles(int number, const std::vector<Vec3>& needles) {
     const auto& places = kHangings.at(number - 5);
     const std::string model = "Model3D" + std::to_string(number);
     std::vector<Mesh> meshes;
     for (int b = 0; b < 2; ++b) {
-        const Vec3 centre = ownCentre(places[b]);
+        const Vec3 centre = ownCentre(places[b], needles);
         const std::string digit = std::to_string(b + 1);
         Mesh ballMesh = ball(centre), hangerMesh = hanger(centre, 40.0 + 77.0 * number + 90 * b);
         Mesh capMesh = cap(centre);

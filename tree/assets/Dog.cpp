@@ -31,8 +31,8 @@ namespace {
 
 constexpr std::uint32_t kNoiseSeed = 0x18D06u;
 constexpr int kImageSize = 2048;
-constexpr int kIslandGap = 6;   // texels between islands
-constexpr double kCell = 0.092; // surface net spacing, own units
+constexpr int kIslandGap = 6;  // texels between islands
+constexpr double kCell = 0.11; // surface net spacing, own units
 constexpr QRgb kBackground = 0xFF666666;
 
 // ---- the body as a distance field ---------------------------------------------------

@@ -30,8 +30,9 @@ struct Tree {
 Tree makeTree();
 
 // Two baubles of the bauble model `Model3D<number>` (number 5 ... 9), meshes in the order
-// and with the material names the scene binds.
-std::vector<Mesh> makeBaubles(int number);
+// and with the material names the scene binds, hung among `needles` (points of the
+// foliage in the scene frame).
+std::vector<Mesh> makeBaubles(int number, const std::vector<Vec3>& needles);
 
 // The seated dog: one mesh with texture coordinates into its two coat images
 // (2048 x 2048), which differ only where the eyes are.

@@ -396,7 +396,7 @@ void TreeBuilder::woodAlong(Mesh& mesh, const std::vector<Vec3>& line, double r0
 
 void TreeBuilder::addBareTwigs(Mesh& mesh) {
     // Dead twigs low on the trunk and in the shade between whorls.
-    for (int i = 0; i < 70; ++i) {
+    for (int i = 0; i < 40; ++i) {
         const double h = m_rng.range(0.45, 10.5);
         const double azimuth = m_rng.range(0, 360);
         const double len = m_rng.range(0.25, 0.9) * (1 - h / kTreeHeight) + 0.15;
@@ -540,7 +540,7 @@ Tree TreeBuilder::build() {
         addTube(m_wood, line, radii, options);
     }
     for (const Branch& b : m_branches) {
-        if (b.leader)
+        if (b.leader || b.length < 0.8)
             continue;
         // Bare wood to short of the tip, and never above the trunk's top.
         std::vector<Vec3> line;

@@ -20,11 +20,11 @@ constexpr double kTopBottom = 5.75;    // whorls above to the top one, both in b
 constexpr double kMiddleBottom = 4.3;  // the middle model fills between these heights
 constexpr double kMiddleTop = 7.7;
 constexpr double kTopWhorl = 12.2;
-constexpr double kNeedleLength = 0.25;
-constexpr double kNeedleWidth = 0.05;
-constexpr double kNeedleDensity = 1.0;   // relative needle density of a twig
-constexpr double kShadeDepth = 1.8;      // below the crown's surface the needles are in shade
-constexpr double kNeedleBudget = 115000; // needle triangles in the whole crown
+constexpr double kNeedleLength = 0.3;
+constexpr double kNeedleWidth = 0.065;
+constexpr double kNeedleDensity = 1.0;  // relative needle density of a twig
+constexpr double kShadeDepth = 1.8;     // below the crown's surface the needles are in shade
+constexpr double kNeedleBudget = 70000; // needle triangles in the whole crown
 
 // Bark image layout, in texture units: the trunk's strip on the left, narrow twig strips
 // side by side on the right.

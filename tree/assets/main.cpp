@@ -7,6 +7,7 @@
 // binaries and the pre-decoded images. The build runs it whenever its sources change.
 #include "GlbWriter.h"
 #include "Models.h"
+#include "Poses.h"
 #include "Textures.h"
 
 #include <cstdio>
@@ -131,8 +132,13 @@ int main(int argc, char** argv) {
     out.model(QStringLiteral("Model3D2"), tree.lower);
     out.model(QStringLiteral("Model3D3"), tree.top);
     out.model(QStringLiteral("Model3D4"), tree.middle);
+    std::vector<Vec3> foliage;
+    for (const auto* part : {&tree.lower, &tree.middle, &tree.top})
+        for (const Mesh& mesh : *part)
+            for (const Vec3& p : mesh.positions)
+                foliage.push_back(poses::kFoliage.toScene(p));
     for (int number = 5; number <= 9; ++number)
-        out.model(QStringLiteral("Model3D%1").arg(number), makeBaubles(number));
+        out.model(QStringLiteral("Model3D%1").arg(number), makeBaubles(number, foliage));
     out.model(QStringLiteral("Lantern"), makeLantern());
     const Dog dog = makeDog();
     out.model(QStringLiteral("Model3D18"), {dog.mesh});
