@@ -166,9 +166,10 @@ Rgb rugColour(double x, double z, double texel) {
         const double nx = x - (a0 + b0) * period * 0.5, nz = z - (a0 - b0) * period * 0.5;
         // Whole flowers only: a crossing is shown or not by where its centre lies.
         const double node = std::hypot(x - nx, z - nz) > 0.47 ? 1.0 : 0.0;
-        c = mix(c, kField, fill(std::hypot(nx, nz) - 0.05, texel) * node);
-        c = mix(c, kCream, fill(rosette(nx, nz, 0.04, 8, a0 * 0.7), texel) * node);
-        c = mix(c, kGold, fill(std::hypot(nx, nz) - 0.012, texel) * node);
+        c = mix(c, kField, fill(std::hypot(nx, nz) - 0.04, texel) * node);
+        c = mix(c, mix(kCream, kField, 0.15),
+                fill(rosette(nx, nz, 0.03, 8, a0 * 0.7), texel) * node);
+        c = mix(c, kGold, fill(std::hypot(nx, nz) - 0.009, texel) * node);
         // Small gold buds half way between the crossings.
         const double ma = std::round(a - 0.5) + 0.5, mb = std::round(b - 0.5) + 0.5;
         const double mx = x - (ma + mb) * period * 0.5, mz = z - (ma - mb) * period * 0.5;

@@ -190,7 +190,10 @@ void TreeBuilder::addTwigs(Branch& b) {
     main.line.assign(b.line.begin() + static_cast<long>(first), b.line.end());
     main.up = b.up;
     main.needleLength = kNeedleLength * lerp(1.0, 0.75, b.height / kTreeHeight);
-    main.density = kNeedleDensity;
+    // Higher up the branches are short and few: denser needles keep the top as full as the
+    // skirts below.
+    const double topBoost = lerp(1.0, 1.8, smoothstep(0.35, 0.9, b.height / kTreeHeight));
+    main.density = kNeedleDensity * topBoost;
     b.twigs.push_back(main);
 
     int sideSign = m_rng.chance(0.5) ? 1 : -1;
@@ -211,7 +214,7 @@ void TreeBuilder::addTwigs(Branch& b) {
             twig.up = b.up;
             twig.needleLength =
                 kNeedleLength * lerp(1.0, 0.75, b.height / kTreeHeight) * m_rng.range(0.85, 1.05);
-            twig.density = kNeedleDensity;
+            twig.density = kNeedleDensity * topBoost;
             Vec3 q = p;
             Vec3 dir = normalize(d * std::cos(spread) + side * std::sin(spread) + b.up * sag);
             constexpr int segments = 5;
@@ -235,7 +238,7 @@ void TreeBuilder::addTwigs(Branch& b) {
                         Twig sub;
                         sub.up = b.up;
                         sub.needleLength = twig.needleLength * 0.9;
-                        sub.density = kNeedleDensity;
+                        sub.density = kNeedleDensity * topBoost;
                         const Vec3 dir2 = normalize(d2 * 0.7 + side2 * 0.7 - b.up * 0.08);
                         sub.line = {p2, p2 + dir2 * (len2 * 0.5) + d2 * (len2 * 0.08),
                                     p2 + dir2 * len2 + d2 * (len2 * 0.2) - b.up * (len2 * 0.05)};
@@ -306,7 +309,7 @@ void TreeBuilder::addLeader() {
     shoot.line = b.line;
     shoot.up = {1, 0, 0};
     shoot.needleLength = kNeedleLength * 0.8;
-    shoot.density = kNeedleDensity * 1.6;
+    shoot.density = kNeedleDensity * 3.0;
     b.twigs.push_back(shoot);
     m_branches.push_back(b);
 }

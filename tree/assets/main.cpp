@@ -10,6 +10,7 @@
 #include "Poses.h"
 #include "Textures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,13 @@ const MaterialColours kColours{
     {"Model3D9Mat02",  0xFF800000}, {"Model3D9Mat12",  0xFFC0C0C0}, {"Model3D9Mat22",  0xFFC0C0C0},
 };
 // clang-format on
+
+// Models whose materials carry no texture get texture coordinates of (0, 0) throughout.
+std::vector<Mesh> untextured(std::vector<Mesh> meshes) {
+    for (Mesh& mesh : meshes)
+        std::fill(mesh.texCoords.begin(), mesh.texCoords.end(), Vec2{});
+    return meshes;
+}
 
 class Output {
 public:
@@ -138,12 +146,13 @@ int main(int argc, char** argv) {
             for (const Vec3& p : mesh.positions)
                 foliage.push_back(poses::kFoliage.toScene(p));
     for (int number = 5; number <= 9; ++number)
-        out.model(QStringLiteral("Model3D%1").arg(number), makeBaubles(number, foliage));
-    out.model(QStringLiteral("Lantern"), makeLantern());
+        out.model(QStringLiteral("Model3D%1").arg(number),
+                  untextured(makeBaubles(number, foliage)));
+    out.model(QStringLiteral("Lantern"), untextured(makeLantern()));
     const Dog dog = makeDog();
     out.model(QStringLiteral("Model3D18"), {dog.mesh});
     out.model(QStringLiteral("Model3D19"), makeRug());
-    out.model(QStringLiteral("Model3D20"), makeStand());
+    out.model(QStringLiteral("Model3D20"), untextured(makeStand()));
 
     painter.join();
     out.image(QStringLiteral("needles.png"), needles);
