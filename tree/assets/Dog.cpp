@@ -482,9 +482,12 @@ Rgb furColour(const Body& body, const Vec3& p) {
     case Part::Chest:
         // Full white collar; the back of the neck stays sable.
         white = 1 - smoothstep(-0.2, 0.3, -p.z - 0.75 + (p.y + 1.2) * 0.5 + edge);
+        // The mane stays sable high on the sides, under the ears: a white shawl in front.
+        white *= 1 - smoothstep(0.45, 0.8, std::abs(p.x) + (p.y + 1.5) * 0.45 - p.z * 0.2 + edge);
         break;
     case Part::Neck:
         white = 1 - smoothstep(-0.25, 0.25, -p.z + 0.1 + edge);
+        white *= 1 - smoothstep(0.45, 0.8, std::abs(p.x) + (p.y + 1.5) * 0.45 - p.z * 0.2 + edge);
         break;
     case Part::Foreleg:
     case Part::Paw:
@@ -543,24 +546,22 @@ Rgb coatColour(const Body& body, const Vec3& p, bool eyesOpen) {
         return colour;
     const double r = std::hypot(e.x, e.y);
     if (eyesOpen) {
-        if (std::abs(e.x) < 1 && std::abs(e.y) < 1) {
-            // Dark almond, brown iris, black pupil, a glint.
-            const double rim = smoothstep(0.7, 1.0, std::max(std::abs(e.x), std::abs(e.y)));
-            Rgb eye = mix(Rgb{92, 52, 26}, Rgb{20, 14, 12}, smoothstep(0.55, 0.3, r));
-            eye = mix(eye, Rgb{16, 12, 10}, rim);
+        if (r < 1) {
+            // Dark almond: brown iris, black pupil, a glint, a dark rim.
+            Rgb eye = mix(Rgb{96, 56, 28}, Rgb{18, 12, 10}, smoothstep(0.5, 0.3, r));
+            eye = mix(eye, Rgb{20, 14, 12}, smoothstep(0.7, 0.95, r));
             const double glint = std::hypot(e.x + 0.25, e.y - 0.35);
             eye = mix(eye, Rgb{250, 250, 250}, 1 - smoothstep(0.12, 0.2, glint));
             colour = eye;
-        } else if (std::abs(e.x) < 1.2 && std::abs(e.y) < 1.5) {
-            colour = mix(colour, Rgb{30, 22, 18}, 0.7); // dark lids around the almond
+        } else if (r < 1.3) {
+            colour = mix(colour, Rgb{30, 22, 18}, 0.7 * smoothstep(1.3, 1.05, r));
         }
-    } else {
-        // Shut: the fur of the lids with a dark curved lash line.
-        const double line = std::abs(e.y - 0.25 * (1 - e.x * e.x));
-        if (std::abs(e.x) < 1.1) {
-            colour = scaled(colour, 0.88);
-            colour = mix(colour, Rgb{26, 18, 14}, 1 - smoothstep(0.12, 0.3, line));
-        }
+    } else if (r < 1.3) {
+        // Shut: the fur of the lids, a little shaded, and a dark lash line curving down.
+        colour = scaled(colour, 1 - 0.12 * smoothstep(1.3, 0.6, r));
+        const double line = std::abs(e.y - 0.3 * (1 - e.x * e.x));
+        if (std::abs(e.x) < 1.05)
+            colour = mix(colour, Rgb{26, 18, 14}, 1 - smoothstep(0.1, 0.28, line));
     }
     return colour;
 }
