@@ -113,7 +113,7 @@ Mesh cap(const Vec3& centre) {
               {kCapRadius * 0.7, top + 0.0005},
               {0, top + 0.0005}},
              sides);
-    // The little ring on top: a torus standing up in the xz... own yz plane of the lathe.
+    // The little ring on top that the wire goes through, standing upright.
     const double ringRadius = 0.0006, ringWire = 0.00022;
     const double ringCentre = top + 0.0005 + ringRadius * 0.8;
     std::vector<Vec3> line;

@@ -13,7 +13,6 @@
 // painted texel by texel from the point of the body each texel shows, so the pattern
 // (sable back, white collar, chest, legs and blaze, black nose, the eyes) is a function
 // of the body, not of the layout.
-#include "Fit.h"
 #include "Models.h"
 #include "Poses.h"
 #include "Random.h"

@@ -9,8 +9,11 @@
 #include "Fit.h"
 #include "Geometry.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,32 +41,29 @@ inline const ModelPose kLantern {{{1.3, 0.7, -2.45}, {0.15, 0.15, 0.15}, {0, 0, 
 // The size each model is made to: its own box and its extent in the scene at its pose.
 struct Target {
     std::string_view file;
-    int meshes;
     const ModelPose* pose;
     Box own;
     Box scene;
-    bool hasOwnBox; // the baubles are sized per bauble instead
 };
 
 // clang-format off
-inline const std::array<Target, 9> kTargets{{
-    {"Model3D1",  1, &kTrunk,   {{-0.0095, 0, -0.0088},        {0.0081, 0.0248, 0.0102}},
-                                {{-5.01, -6.40, -3.83},         {4.06, 6.00, 4.70}},       true},
-    {"Model3D2",  3, &kFoliage, {{-1.0594, 0.0426, -0.9842},   {0.9026, 1.3370, 1.1291}},
-                                {{-5.55, -0.68, -4.34},         {4.57, 5.79, 5.21}},       true},
-    {"Model3D3",  1, &kFoliage, {{-0.4564, 1.0936, -0.6733},   {0.6504, 2.6012, 0.5459}},
-                                {{-2.31, -7.01, -3.12},         {3.17, 0.53, 2.31}},       true},
-    {"Model3D4",  1, &kFoliage, {{-0.7027, 0.8039, -0.5096},   {0.6346, 1.5590, 0.6137}},
-                                {{-3.05, -1.79, -3.47},         {2.82, 1.98, 3.69}},       true},
-    {"Model3D18", 1, &kDog,     {{-2.4725, -5.8260, -5.7242},  {2.1588, 1.4985, 2.1059}},
-                                {{-8.53, -0.55, -7.21},         {-4.79, 6.04, -0.16}},     true},
-    {"Model3D19", 1, &kRug,     {{-1.5, 0, -1.5},               {1.5, 0, 1.5}},
-                                {{-7.5, 6, -7.5},               {7.5, 6, 7.5}},            true},
-    {"Model3D20", 1, &kStand,   {{-1.2795, 0, -1.2795},         {1.2795, 0.1969, 1.2795}},
-                                {{-2.46, 5.61, -2.46},          {2.46, 6.00, 2.46}},       true},
-    {"Lantern",   3, &kLantern, {{-2.5, 0, -2.1651},            {2.5, 8, 2.1651}},
-                                {{0.925, -0.5, -2.775},         {1.675, 0.7, -2.125}},     true},
-    {"Model3D5",  6, &kBaubles, {},                             {},                        false},
+inline const std::array<Target, 8> kTargets{{
+    {"Model3D1",  &kTrunk,   {{-0.0095, 0, -0.0088},        {0.0081, 0.0248, 0.0102}},
+                             {{-5.01, -6.40, -3.83},         {4.06, 6.00, 4.70}}},
+    {"Model3D2",  &kFoliage, {{-1.0594, 0.0426, -0.9842},   {0.9026, 1.3370, 1.1291}},
+                             {{-5.55, -0.68, -4.34},         {4.57, 5.79, 5.21}}},
+    {"Model3D3",  &kFoliage, {{-0.4564, 1.0936, -0.6733},   {0.6504, 2.6012, 0.5459}},
+                             {{-2.31, -7.01, -3.12},         {3.17, 0.53, 2.31}}},
+    {"Model3D4",  &kFoliage, {{-0.7027, 0.8039, -0.5096},   {0.6346, 1.5590, 0.6137}},
+                             {{-3.05, -1.79, -3.47},         {2.82, 1.98, 3.69}}},
+    {"Model3D18", &kDog,     {{-2.4725, -5.8260, -5.7242},  {2.1588, 1.4985, 2.1059}},
+                             {{-8.53, -0.55, -7.21},         {-4.79, 6.04, -0.16}}},
+    {"Model3D19", &kRug,     {{-1.5, 0, -1.5},               {1.5, 0, 1.5}},
+                             {{-7.5, 6, -7.5},               {7.5, 6, 7.5}}},
+    {"Model3D20", &kStand,   {{-1.2795, 0, -1.2795},         {1.2795, 0.1969, 1.2795}},
+                             {{-2.46, 5.61, -2.46},          {2.46, 6.00, 2.46}}},
+    {"Lantern",   &kLantern, {{-2.5, 0, -2.1651},            {2.5, 8, 2.1651}},
+                             {{0.925, -0.5, -2.775},         {1.675, 0.7, -2.125}}},
 }};
 // clang-format on
 
@@ -92,11 +92,11 @@ inline std::vector<Reach> horizontalReaches(const Target& target) {
     return reaches;
 }
 
+// The target of a model file named in the table above.
 inline const Target& target(std::string_view file) {
-    for (const Target& t : kTargets)
-        if (t.file == file)
-            return t;
-    return kTargets.back();
+    const auto found = std::find_if(kTargets.begin(), kTargets.end(),
+                                    [&](const Target& t) { return t.file == file; });
+    return found != kTargets.end() ? *found : throw std::out_of_range(std::string(file));
 }
 
 } // namespace yelkora::assetgen::poses
