@@ -11,8 +11,11 @@
 #include <algorithm>
 #include <array>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QUrl>
 #include <QWindow>
 
@@ -43,6 +46,26 @@ constexpr auto kAttribution = u"© Yelkora developers";
 constexpr int kAttributionWidth = 120;
 constexpr int kAttributionBelowSwitch3 = 20;
 
+// Seconds since the first use; stands in until the tree window's clock is wired in.
+TForm1::SceneClock defaultSceneClock() {
+    auto elapsed = std::make_shared<QElapsedTimer>();
+    elapsed->start();
+    return [elapsed] {
+        return elapsed->elapsed() / 1000.0;
+    };
+}
+
+QList<QRect> desktopScreens() {
+    QList<QRect> rects;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary)
+        rects.append(primary->geometry());
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen != primary)
+            rects.append(screen->geometry());
+    return rects;
+}
+
 void loadPanelFonts() {
     if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
         return;
@@ -58,25 +81,27 @@ void setUp(QTimer& timer, const TimerSetup& setup) {
         timer.start();
 }
 
-// Enabling a running timer leaves its period alone, as enabling twice should.
-void enable(QTimer& timer, bool on) {
+} // namespace
+
+void TForm1::enable(QTimer& timer, bool on) {
     if (!on)
         timer.stop();
     else if (!timer.isActive())
         timer.start();
 }
 
-} // namespace
-
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_ui(std::make_unique<Ui::TForm1>()), m_poyavlenie1(this), m_bringToTop(this), m_stroka(this),
       m_timetonewyear(this), m_ischezanie(this), m_clock(&QDateTime::currentDateTime),
+      m_sceneClock(defaultSceneClock()), m_screens(&desktopScreens),
       m_desktop(X11Desktop::fromApplication()) {
     loadPanelFonts();
     m_ui->setupUi(this);
     // Showing the panel must never pull the keyboard away from what the user is doing.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Closing the panel only hides it; the program lives as long as the tree window.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(size());
     move(kDesignedPlace);
     setAlpha(0);
@@ -90,6 +115,7 @@ TForm1::TForm1(QWidget* parent)
     connect(&m_bringToTop, &QTimer::timeout, this, &TForm1::BringToTopTimer);
     connect(&m_stroka, &QTimer::timeout, this, &TForm1::strokaTimer);
     connect(&m_timetonewyear, &QTimer::timeout, this, &TForm1::timetonewyearTimer);
+    connectHandlers();
 }
 
 TForm1::~TForm1() = default;
@@ -109,6 +135,18 @@ void TForm1::flushToDisplay() const {
 
 void TForm1::setClock(Clock clock) {
     m_clock = std::move(clock);
+}
+
+void TForm1::setTree(TreeLink* tree) {
+    m_tree = tree;
+}
+
+void TForm1::setSceneClock(SceneClock clock) {
+    m_sceneClock = std::move(clock);
+}
+
+void TForm1::setScreens(Screens screens) {
+    m_screens = std::move(screens);
 }
 
 void TForm1::loadsettings() {

@@ -5,11 +5,19 @@
 // TForm1.ui, fading in and out as a whole. Its controls keep their layout names and are
 // reached through ui() (include "TForm1Ui.h" to use them); its handlers are public so that
 // callers and tests can run one step at a time instead of waiting for the timers.
+//
+// The panel changes the tree window through a TreeLink and answers the tree window's
+// questions as its PanelLink. Wiring, in this order: construct, setTree, setSceneClock (and
+// setScreens in tests), then FormCreate once.
 #pragma once
+
+#include "PanelLink.h"
 
 #include <functional>
 #include <memory>
 #include <QDateTime>
+#include <QList>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 
@@ -20,14 +28,19 @@ class TForm1;
 namespace yelkora {
 
 class CaptionLabel;
+class TreeLink;
 class X11Desktop;
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public PanelLink {
     Q_OBJECT
     Q_PROPERTY(int alpha READ alpha WRITE setAlpha)
 
 public:
     using Clock = std::function<QDateTime()>;
+    // Seconds on the clock the scene's colour animations are timed by.
+    using SceneClock = std::function<double()>;
+    // The screens' geometries in global pixels, the primary screen first.
+    using Screens = std::function<QList<QRect>()>;
 
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
@@ -47,6 +60,20 @@ public:
 
     // The local date and time the countdown is built from (the system clock by default).
     void setClock(Clock clock);
+    // The tree window the handlers act on. Until one is set, the handlers that would change
+    // the tree do nothing.
+    void setTree(TreeLink* tree);
+    TreeLink* tree() const { return m_tree; }
+    // Must be the clock the tree window samples the animations with, or a lamp timeline
+    // restarted here would run offset from what is drawn.
+    void setSceneClock(SceneClock clock);
+    // The screens as the desktop has them now, by default; tests lay out their own.
+    void setScreens(Screens screens);
+
+    // Start-up: restores every control from the settings file and applies it to the tree.
+    void FormCreate();
+    // A close request: the panel hides at once and the program goes on. Always allows it.
+    bool FormCloseQuery();
 
     // Creates AttributionLabel below switch3; null until then.
     void loadsettings();
@@ -56,7 +83,7 @@ public:
 
     // "s" fades the panel in from transparent, "h" fades it out from where it is; any other
     // text does nothing.
-    void showhide(const QString& direction);
+    void showhide(const QString& direction) override;
     // One step of the running fade.
     void poyavlenie1Timer();
     // Keeps the panel above the other windows without taking the focus.
@@ -68,12 +95,54 @@ public:
     // Moves the title strip's marquee one character on.
     void strokaTimer();
 
+    // The lamps blink or burn steadily at full colour.
+    void ToggleSwitch1Click();
+    // The dog is shown or hidden.
+    void ToggleSwitch2Click();
+    // The rug and the stand are shown or hidden together.
+    void ToggleSwitch3Click();
+    // Turns the tree's other parts to the trunk's angle.
+    void rotate();
+    // Switches every text of the panel and the countdown to the picked language.
+    void rg2CheckBoxClick();
+
+    void sizebarChange();
+    void sizebarMouseUp();
+    void speedChange();
+    void speedMouseUp();
+    void opacityChange();
+    void opacityMouseUp();
+    void Switch1Switch();
+    void Switch2Switch();
+    void Button1Click();
+    void Button2Click();
+    // One step of the tree's fade-out after Exit; at nothing left the tree window closes.
+    void ischezanieTimer();
+    void image1MouseDown();
+    void image1MouseUp();
+
+    // What the tree window reads and asks of the panel.
+    bool mobility() const override;
+    int speedPosition() const override;
+    int opacityPosition() const override;
+    bool lampsOn() const override;
+    bool exitFadeRunning() const override;
+    QSize panelSize() const override;
+    void placeAndShow(const QPoint& topLeft) override;
+    void collectSettings(SettingsValues& values) const override;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void setTicker(const QString& text);
     void flushToDisplay() const;
+    void connectHandlers();
+    QList<QRect> screens() const;
+    QRect primaryScreen() const;
+    // Enabling a running timer leaves its period alone, as enabling twice should.
+    static void enable(QTimer& timer, bool on);
 
     std::unique_ptr<Ui::TForm1> m_ui;
     int m_alpha = 0;
@@ -83,6 +152,9 @@ private:
     QTimer m_timetonewyear;
     QTimer m_ischezanie;
     Clock m_clock;
+    SceneClock m_sceneClock;
+    Screens m_screens;
+    TreeLink* m_tree = nullptr;
     CaptionLabel* m_attributionLabel = nullptr;
     std::unique_ptr<X11Desktop> m_desktop; // null where the display is not X11
 };

@@ -1,0 +1,446 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// What the panel does: its start-up from the settings file, the scene switches, the
+// language switch, the sliders, check boxes and buttons, and the tree's fade-out at Exit.
+#include "Autostart.h"
+#include "Countdown.h"
+#include "LanguageTexts.h"
+#include "RotationStep.h"
+#include "SettingsFile.h"
+#include "TForm1.h"
+#include "TreeLink.h"
+#include "TreeMotion.h"
+#include "ui_TForm1.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <QCloseEvent>
+
+namespace yelkora {
+
+namespace {
+
+constexpr int kLampFrameRate = 24;
+constexpr double kExitFadeStep = 0.05;
+constexpr double kOpacityScale = 255.0;
+
+// Enabled together, in this order, when the lamps blink; disabled in the same order.
+constexpr std::array kLampAnimations{"CL01", "CL02", "CL03", "CL04", "CL05", "CL06",
+                                     "CL07", "CL08", "C1",   "C2",   "C3",   "C4"};
+
+// The colours the lamps burn with when they do not blink: those the scene declares, so a
+// blink stopped half-way leaves no lamp dimmed.
+struct SteadyColour {
+    const char* name;
+    Argb colour;
+};
+// clang-format off
+constexpr std::array kSteadyGlass{
+    SteadyColour{"LRed",    0xFFFF0066},
+    SteadyColour{"LGreen",  0xFF00FF00},
+    SteadyColour{"LBlue",   0xFF00FFFF},
+    SteadyColour{"LYellow", 0xFFFFFF00},
+};
+constexpr std::array kSteadyLights{
+    SteadyColour{"L1", 0xFFFF0000},
+    SteadyColour{"L2", 0xFFFF0000},
+    SteadyColour{"L3", 0xFFADFF2F},
+    SteadyColour{"L4", 0xFFFFFF00},
+    SteadyColour{"L5", 0xFFFFFF00},
+    SteadyColour{"L6", 0xFF00FFFF},
+    SteadyColour{"L7", 0xFF00FFFF},
+    SteadyColour{"L8", 0xFFFF0000},
+};
+// clang-format on
+
+QString latin(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+void showModel(Scene& scene, const char* name, bool visible) {
+    if (Model* model = scene.model(latin(name)))
+        model->visible = visible;
+}
+
+// How far `point` lies outside `screen` (0 inside or on its edge), squared.
+qint64 squaredDistance(const QPointF& point, const QRect& screen) {
+    const double dx =
+        std::max({screen.x() - point.x(), 0.0, point.x() - (screen.x() + screen.width())});
+    const double dy =
+        std::max({screen.y() - point.y(), 0.0, point.y() - (screen.y() + screen.height())});
+    return qint64(dx * dx + dy * dy);
+}
+
+// The screen that holds the window's centre, or the nearest one; the first listed (the
+// primary) wins a tie. A window the user cannot reach any more is measured against the
+// screen it has come off, so it comes back where it was last seen.
+QRect screenHolding(const QRect& window, const QList<QRect>& screens) {
+    const QPointF centre(window.x() + window.width() / 2.0, window.y() + window.height() / 2.0);
+    QRect best;
+    qint64 bestDistance = std::numeric_limits<qint64>::max();
+    for (const QRect& screen : screens) {
+        const qint64 distance = squaredDistance(centre, screen);
+        if (distance < bestDistance) {
+            best = screen;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void setToggle(ToggleSwitch& toggle, bool on) {
+    toggle.setState(on ? ToggleSwitch::State::On : ToggleSwitch::State::Off);
+}
+
+} // namespace
+
+void TForm1::connectHandlers() {
+    Ui::TForm1& ui = *m_ui;
+    connect(ui.sizebar, &TrackBar::changed, this, &TForm1::sizebarChange);
+    connect(ui.sizebar, &TrackBar::mouseReleased, this, &TForm1::sizebarMouseUp);
+    connect(ui.speed, &TrackBar::changed, this, &TForm1::speedChange);
+    connect(ui.speed, &TrackBar::mouseReleased, this, &TForm1::speedMouseUp);
+    connect(ui.opacity, &TrackBar::changed, this, &TForm1::opacityChange);
+    connect(ui.opacity, &TrackBar::mouseReleased, this, &TForm1::opacityMouseUp);
+    connect(ui.switch1, &OfficeCheckBox::clicked, this, &TForm1::Switch1Switch);
+    connect(ui.switch2, &OfficeCheckBox::clicked, this, &TForm1::Switch2Switch);
+    connect(ui.button1, &GlassButton::clicked, this, &TForm1::Button1Click);
+    connect(ui.button2, &GlassButton::clicked, this, &TForm1::Button2Click);
+    connect(ui.ToggleSwitch1, &ToggleSwitch::clicked, this, &TForm1::ToggleSwitch1Click);
+    connect(ui.ToggleSwitch2, &ToggleSwitch::clicked, this, &TForm1::ToggleSwitch2Click);
+    connect(ui.ToggleSwitch3, &ToggleSwitch::clicked, this, &TForm1::ToggleSwitch3Click);
+    connect(ui.rg2, &OfficeRadioGroup::clicked, this, &TForm1::rg2CheckBoxClick);
+    // The ticker label passes its presses and releases on to the strip.
+    connect(ui.image1, &GradientPanel::mousePressed, this, &TForm1::image1MouseDown);
+    connect(ui.image1, &GradientPanel::mouseReleased, this, &TForm1::image1MouseUp);
+    connect(&m_ischezanie, &QTimer::timeout, this, &TForm1::ischezanieTimer);
+}
+
+QList<QRect> TForm1::screens() const {
+    return m_screens();
+}
+
+QRect TForm1::primaryScreen() const {
+    return screens().value(0);
+}
+
+// --- Start-up -------------------------------------------------------------------------------
+
+void TForm1::FormCreate() {
+    if (!m_tree) {
+        qWarning("yelkora: the settings panel started without a tree window");
+        return;
+    }
+    Ui::TForm1& ui = *m_ui;
+    Scene& scene = m_tree->scene();
+
+    setAlpha(0);
+    loadsettings();
+    timetonewyearTimer();
+
+    const QRect primary = primaryScreen();
+    ui.sizebar->setMax(primary.height());
+    ui.sizebar->setMin(minimumTreeSize(primary.height()));
+    ui.rg2->setItemIndex(0);
+
+    // The file is needed only here: the save at the close opens it afresh. A first value that
+    // cannot be written is reported once and still used, so start-up always completes.
+    Model* trunk = scene.model(QStringLiteral("Model3D1"));
+    const int treeAngle = trunk ? roundHalfEven(trunk->rotationY()) : 0;
+    SettingsValues stored;
+    {
+        SettingsFile settingsIni;
+        stored = loadStartupValues(settingsIni, primary.size(), treeAngle);
+    }
+
+    // Applied in the file's order. A toggle switch runs its handler as its state changes and
+    // the speed reaches RotationStep through speedChange; the check boxes change silently.
+    if (trunk)
+        trunk->setRotationY(stored.rotate);
+    setToggle(*ui.ToggleSwitch1, stored.ts1);
+    setToggle(*ui.ToggleSwitch2, stored.ts2);
+    setToggle(*ui.ToggleSwitch3, stored.ts3);
+    ui.switch1->setChecked(stored.autorun);
+    ui.switch2->setChecked(stored.ontop);
+    ui.switch3->setChecked(stored.mobility);
+    ui.sizebar->setPosition(stored.size);
+    ui.speed->setPosition(stored.rotation);
+    ui.rg2->setItemIndex(stored.lang);
+    ui.opacity->setPosition(stored.opacity);
+
+    QRect tree = m_tree->treeGeometry();
+    const int side = ui.sizebar->position();
+    tree.setSize(QSize(side, side));
+    m_tree->setTreeGeometry(tree);
+
+    // A stored place may lie off every screen now (a monitor gone, a hand-edited file); the
+    // tree comes back far enough to be grabbed, and a reachable place is kept as it is.
+    tree.moveTopLeft(QPoint(stored.left, stored.top));
+    tree.moveTopLeft(keepHalfOnScreen(tree, screenHolding(tree, screens())));
+    m_tree->setTreeGeometry(tree);
+
+    // The panel is created above the others already; X11 has no toolkit window to hide.
+    if (!windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // The tree follows the stored choice at once, so the box never says otherwise.
+    if (m_tree->stayOnTop() != ui.switch2->isChecked())
+        m_tree->setStayOnTop(ui.switch2->isChecked());
+
+    ToggleSwitch1Click();
+    ToggleSwitch2Click();
+    ToggleSwitch3Click();
+    rg2CheckBoxClick();
+    rotate();
+}
+
+bool TForm1::FormCloseQuery() {
+    // The settings file was let go at the end of start-up; the save at the close opens it
+    // again, so there is nothing to release here.
+    return true;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+// --- Scene switches -------------------------------------------------------------------------
+
+void TForm1::ToggleSwitch1Click() {
+    if (!m_tree)
+        return;
+    Scene& scene = m_tree->scene();
+    if (m_ui->ToggleSwitch1->isOn()) {
+        const double now = m_sceneClock();
+        for (const char* name : kLampAnimations) {
+            if (ColorAnimation* animation = scene.animation(latin(name)))
+                animation->enable(now);
+            scene.animationFrameRate = kLampFrameRate;
+        }
+    } else {
+        for (const char* name : kLampAnimations)
+            if (ColorAnimation* animation = scene.animation(latin(name)))
+                animation->disable();
+        for (const SteadyColour& glass : kSteadyGlass)
+            if (Material* material = scene.material(latin(glass.name)))
+                material->emissive = glass.colour;
+        for (const SteadyColour& lamp : kSteadyLights)
+            if (Light* light = scene.light(latin(lamp.name)))
+                light->color = lamp.colour;
+    }
+    // Also when blinking starts: the tree window notices enabled animations as it draws.
+    m_tree->Viewport3D1Repaint();
+}
+
+void TForm1::ToggleSwitch2Click() {
+    if (!m_tree)
+        return;
+    showModel(m_tree->scene(), "Model3D18", m_ui->ToggleSwitch2->isOn());
+    m_tree->Viewport3D1Repaint();
+}
+
+void TForm1::ToggleSwitch3Click() {
+    if (!m_tree)
+        return;
+    const bool on = m_ui->ToggleSwitch3->isOn();
+    showModel(m_tree->scene(), "Model3D19", on);
+    showModel(m_tree->scene(), "Model3D20", on);
+    m_tree->Viewport3D1Repaint();
+}
+
+void TForm1::rotate() {
+    if (m_tree)
+        yelkora::rotate(m_tree->scene());
+}
+
+// --- Language -------------------------------------------------------------------------------
+
+void TForm1::rg2CheckBoxClick() {
+    const int lang = m_ui->rg2->itemIndex();
+    if (lang < 0 || lang >= LanguageCount)
+        return;
+    CurrentLang = lang;
+    // The sentence first, so it is in the new language when the texts change around it.
+    timetonewyearTimer();
+
+    Ui::TForm1& ui = *m_ui;
+    const auto text = [lang](UiText which) {
+        return uiText(lang, which);
+    };
+    ui.rg2->setCaption(text(UiText::Rg2Caption));
+    ui.Label1->setText(text(UiText::Label1Caption));
+    ui.Label3->setText(text(UiText::Label3Caption));
+    ui.Label2->setText(text(UiText::Label2Caption));
+    ui.switch3->setText(text(UiText::Switch3Caption));
+    ui.switch2->setText(text(UiText::Switch2Caption));
+    ui.switch1->setText(text(UiText::Switch1Caption));
+    ui.button1->setText(text(UiText::Button1Caption));
+    ui.button2->setText(text(UiText::Button2Caption));
+    ui.ddog->setText(text(UiText::DdogCaption));
+    ui.kover->setText(text(UiText::KoverCaption));
+    ui.fonariki->setText(text(UiText::FonarikiCaption));
+    for (ToggleSwitch* toggle : {ui.ToggleSwitch1, ui.ToggleSwitch2, ui.ToggleSwitch3})
+        toggle->setOnCaption(text(UiText::ToggleOnCaption));
+    for (ToggleSwitch* toggle : {ui.ToggleSwitch1, ui.ToggleSwitch2, ui.ToggleSwitch3})
+        toggle->setOffCaption(text(UiText::ToggleOffCaption));
+}
+
+// --- Sliders --------------------------------------------------------------------------------
+// Raising the panel while a slider moves would fight the drag; a release on the slider lets
+// it go on.
+
+void TForm1::sizebarChange() {
+    enable(m_bringToTop, false);
+}
+
+void TForm1::sizebarMouseUp() {
+    if (m_tree) {
+        const int side = m_ui->sizebar->position();
+        QRect tree = m_tree->treeGeometry();
+        tree.setSize(QSize(side, side));
+        m_tree->setTreeGeometry(tree);
+        enable(m_bringToTop, true);
+        // The centre stays on the screen it is on, so a grown tree can still be grabbed.
+        const QPoint kept = keepHalfOnScreen(tree, screenHolding(tree, screens()));
+        if (kept != tree.topLeft()) {
+            tree.moveTopLeft(kept);
+            m_tree->setTreeGeometry(tree);
+        }
+    } else {
+        enable(m_bringToTop, true);
+    }
+}
+
+void TForm1::speedChange() {
+    // The tree turns at the new speed while the thumb is still moving.
+    RotationStep = float(m_ui->speed->position());
+    enable(m_bringToTop, false);
+}
+
+void TForm1::speedMouseUp() {
+    enable(m_bringToTop, true);
+}
+
+void TForm1::opacityChange() {
+    enable(m_bringToTop, false);
+}
+
+void TForm1::opacityMouseUp() {
+    // The tree's own fade-in ends at its first tick at or past the slider's level; setting
+    // the opacity here would make it jump.
+    if (m_tree && !m_tree->fadeInRunning()) {
+        m_tree->scene().setOpacity(m_ui->opacity->position() / kOpacityScale);
+        m_tree->Viewport3D1Repaint();
+    }
+    enable(m_bringToTop, true);
+}
+
+// --- Check boxes and buttons ----------------------------------------------------------------
+
+void TForm1::Switch1Switch() {
+    yelkora::Switch1Switch(m_ui->switch1->isChecked());
+}
+
+void TForm1::Switch2Switch() {
+    if (m_tree)
+        m_tree->setStayOnTop(m_ui->switch2->isChecked());
+}
+
+void TForm1::Button1Click() {
+    showhide(QStringLiteral("h"));
+}
+
+void TForm1::Button2Click() {
+    if (m_tree)
+        m_tree->stopFadeIn();
+    enable(m_ischezanie, true);
+    showhide(QStringLiteral("h"));
+}
+
+void TForm1::ischezanieTimer() {
+    if (!m_tree) {
+        enable(m_ischezanie, false);
+        return;
+    }
+    Scene& scene = m_tree->scene();
+    // Summed in double from the stored single-precision value; the scene keeps it in 0..1.
+    scene.setOpacity(double(scene.opacity()) - kExitFadeStep);
+    m_tree->Viewport3D1Repaint();
+    if (scene.opacity() <= 0.0f) {
+        enable(m_ischezanie, false);
+        m_tree->closeTree();
+    }
+}
+
+// --- Title strip ----------------------------------------------------------------------------
+
+void TForm1::image1MouseDown() {
+    // The panel is not dragged by its strip; only the release keeps it on the screen.
+}
+
+void TForm1::image1MouseUp() {
+    const QRect screen = primaryScreen();
+    int left = x();
+    int top = y();
+    if (left < screen.x())
+        left = screen.x();
+    if (left > screen.x() + screen.width() - width())
+        left = screen.x() + screen.width() - width();
+    if (top < screen.y())
+        top = screen.y();
+    if (top > screen.y() + screen.height() - height())
+        top = screen.y() + screen.height() - height();
+    if (QPoint(left, top) != pos())
+        move(left, top);
+}
+
+// --- What the tree window reads -------------------------------------------------------------
+
+bool TForm1::mobility() const {
+    return m_ui->switch3->isChecked();
+}
+
+int TForm1::speedPosition() const {
+    return m_ui->speed->position();
+}
+
+int TForm1::opacityPosition() const {
+    return m_ui->opacity->position();
+}
+
+bool TForm1::lampsOn() const {
+    return m_ui->ToggleSwitch1->isOn();
+}
+
+bool TForm1::exitFadeRunning() const {
+    return m_ischezanie.isActive();
+}
+
+QSize TForm1::panelSize() const {
+    return size();
+}
+
+void TForm1::placeAndShow(const QPoint& topLeft) {
+    move(topLeft);
+    show();
+}
+
+void TForm1::collectSettings(SettingsValues& values) const {
+    const Ui::TForm1& ui = *m_ui;
+    values.autorun = ui.switch1->isChecked();
+    values.ontop = ui.switch2->isChecked();
+    values.mobility = ui.switch3->isChecked();
+    values.size = ui.sizebar->position();
+    values.rotation = ui.speed->position();
+    values.lang = CurrentLang;
+    values.opacity = ui.opacity->position();
+    values.ts1 = ui.ToggleSwitch1->isOn();
+    values.ts2 = ui.ToggleSwitch2->isOn();
+    values.ts3 = ui.ToggleSwitch3->isOn();
+}
+
+} // namespace yelkora
