@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <QFile>
 #include <QMatrix3x3>
 #include <QOpenGLContext>
@@ -19,6 +20,11 @@ constexpr int kNormalAttribute = 1;
 constexpr int kTexCoordAttribute = 2;
 constexpr int kFloatsPerVertex = 8; // position 3, normal 3, texture coordinate 2
 constexpr GLuint kTextureUnit = 0;
+// The largest texture level kept on the GPU: 2048 x 1024 texels. The window is at most as
+// tall as the screen; at 1080 pixels the rug covers about 1000 x 330 pixels and the dog
+// 200 x 500, so larger levels would never be sampled there, and on this software
+// rasteriser every megabyte costs start-up time and memory.
+constexpr qsizetype kMaxTexels = 2048 * 1024;
 
 QVector3D rgb(Argb colour) {
     return {static_cast<float>((colour >> 16) & 0xFFu) / 255.0f,
@@ -38,7 +44,78 @@ QByteArray shaderSource(const QString& path, const QByteArray& defines) {
     return source;
 }
 
+bool hasTransparency(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* line = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            if (line[4 * x + 3] != 0xFF)
+                return true;
+        }
+    }
+    return false;
+}
+
+// One level down: every texel the mean of a 2 x 2 block (the last row or column counted
+// twice for odd sizes) in premultiplied colour; `premultiply` converts straight texels of
+// the source on the way.
+QImage halve(const QImage& source, bool premultiply) {
+    const int width = std::max(1, source.width() / 2);
+    const int height = std::max(1, source.height() / 2);
+    QImage out(width, height, QImage::Format_RGBA8888_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        const uchar* rows[2] = {source.constScanLine(std::min(2 * y, source.height() - 1)),
+                                source.constScanLine(std::min(2 * y + 1, source.height() - 1))};
+        uchar* target = out.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const int columns[2] = {4 * std::min(2 * x, source.width() - 1),
+                                    4 * std::min(2 * x + 1, source.width() - 1)};
+            unsigned sum[4] = {0, 0, 0, 0};
+            for (const uchar* row : rows) {
+                for (const int column : columns) {
+                    const uchar* texel = row + column;
+                    const unsigned alpha = texel[3];
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += premultiply ? (texel[c] * alpha + 127) / 255 : texel[c];
+                    sum[3] += alpha;
+                }
+            }
+            for (int c = 0; c < 4; ++c)
+                target[4 * x + c] = static_cast<uchar>((sum[c] + 2) / 4);
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+TextureLevels prepareTexture(const QImage& input, qsizetype maxTexels) {
+    TextureLevels result;
+    if (input.isNull())
+        return result;
+    QImage level = input;
+    if (level.format() != QImage::Format_RGBA8888 &&
+        level.format() != QImage::Format_RGBA8888_Premultiplied)
+        level = input.convertToFormat(QImage::Format_RGBA8888);
+    result.transparent = hasTransparency(level);
+    // Opaque texels are the same straight or premultiplied.
+    bool straight = result.transparent && level.format() == QImage::Format_RGBA8888;
+    bool keeping = false;
+    for (;;) {
+        keeping = keeping || qsizetype(level.width()) * level.height() <= maxTexels;
+        if (keeping) {
+            if (straight) {
+                level = level.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+                straight = false;
+            }
+            result.levels.push_back(level);
+        }
+        if (level.width() == 1 && level.height() == 1)
+            break;
+        level = halve(level, straight);
+        straight = false;
+    }
+    return result;
+}
 
 bool meshIsClosed(const MeshGeometry& geometry) {
     const std::size_t vertexCount = geometry.vertexCount();
@@ -177,33 +254,44 @@ bool Renderer::initialize(QString* error) {
     return true;
 }
 
-const Renderer::GpuMesh* Renderer::uploadMesh(const std::shared_ptr<const MeshGeometry>& shared) {
+Renderer::GpuMesh* Renderer::uploadMesh(const std::shared_ptr<const MeshGeometry>& shared,
+                                        bool findClosed) {
     const auto found = m_meshes.find(shared.get());
     if (found != m_meshes.end())
         return &found->second;
     const MeshGeometry& geometry = *shared;
 
     const std::size_t vertexCount = geometry.vertexCount();
-    std::vector<float> interleaved(vertexCount * kFloatsPerVertex, 0.0f);
-    for (std::size_t i = 0; i < vertexCount; ++i) {
-        float* v = interleaved.data() + i * kFloatsPerVertex;
-        std::memcpy(v, geometry.positions.data() + 3 * i, 3 * sizeof(float));
-        if (geometry.normals.size() >= 3 * (i + 1))
-            std::memcpy(v + 3, geometry.normals.data() + 3 * i, 3 * sizeof(float));
-        if (geometry.texCoords.size() >= 2 * (i + 1))
-            std::memcpy(v + 6, geometry.texCoords.data() + 2 * i, 2 * sizeof(float));
-    }
-
     GpuMesh mesh;
     mesh.geometry = shared;
     mesh.indexCount = static_cast<GLsizei>(geometry.indices.size());
-    mesh.closed = meshIsClosed(geometry);
+    mesh.closed = findClosed && meshIsClosed(geometry);
     glGenVertexArrays(1, &mesh.vao);
     glBindVertexArray(mesh.vao);
+
+    // Interleaved straight into the buffer's memory: no copy of the mesh on the side.
     glGenBuffers(1, &mesh.vertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
-                 interleaved.data(), GL_STATIC_DRAW);
+    const auto vertexBytes =
+        static_cast<GLsizeiptr>(vertexCount * kFloatsPerVertex * sizeof(float));
+    glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
+    if (auto* out = static_cast<float*>(glMapBufferRange(
+            GL_ARRAY_BUFFER, 0, vertexBytes, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT))) {
+        const bool normals = geometry.normals.size() >= 3 * vertexCount;
+        const bool texCoords = geometry.texCoords.size() >= 2 * vertexCount;
+        for (std::size_t i = 0; i < vertexCount; ++i, out += kFloatsPerVertex) {
+            std::memcpy(out, geometry.positions.data() + 3 * i, 3 * sizeof(float));
+            if (normals)
+                std::memcpy(out + 3, geometry.normals.data() + 3 * i, 3 * sizeof(float));
+            else
+                std::fill_n(out + 3, 3, 0.0f);
+            if (texCoords)
+                std::memcpy(out + 6, geometry.texCoords.data() + 2 * i, 2 * sizeof(float));
+            else
+                std::fill_n(out + 6, 2, 0.0f);
+        }
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    }
     constexpr GLsizei stride = kFloatsPerVertex * sizeof(float);
     glEnableVertexAttribArray(kPositionAttribute);
     glVertexAttribPointer(kPositionAttribute, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -218,10 +306,15 @@ const Renderer::GpuMesh* Renderer::uploadMesh(const std::shared_ptr<const MeshGe
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
     if (vertexCount <= 0x10000) {
         // Every mesh of the scene fits 16-bit indices: half the index memory and bandwidth.
-        std::vector<std::uint16_t> shortIndices(geometry.indices.begin(), geometry.indices.end());
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(shortIndices.size() * sizeof(std::uint16_t)),
-                     shortIndices.data(), GL_STATIC_DRAW);
+        const auto indexBytes =
+            static_cast<GLsizeiptr>(geometry.indices.size() * sizeof(std::uint16_t));
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, nullptr, GL_STATIC_DRAW);
+        if (auto* out = static_cast<std::uint16_t*>(
+                glMapBufferRange(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes,
+                                 GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT))) {
+            std::copy(geometry.indices.begin(), geometry.indices.end(), out);
+            glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
+        }
         mesh.indexType = GL_UNSIGNED_SHORT;
     } else {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER,
@@ -240,32 +333,30 @@ void Renderer::deleteMesh(GpuMesh& mesh) {
     mesh = {};
 }
 
-const Renderer::Texture* Renderer::uploadTexture(const QString& key, const AssetLibrary& library) {
+const Renderer::Texture* Renderer::uploadTexture(const QString& key, TextureLevels prepared) {
     const auto found = m_textures.constFind(key);
     if (found != m_textures.constEnd())
         return &found.value();
-    QImage image = library.image(key);
-    if (image.isNull())
+    if (prepared.levels.empty())
         return nullptr;
-    image.convertTo(QImage::Format_RGBA8888_Premultiplied);
 
     Texture texture;
-    for (int y = 0; y < image.height() && !texture.transparent; ++y) {
-        const uchar* line = image.constScanLine(y);
-        for (int x = 0; x < image.width(); ++x) {
-            if (line[4 * x + 3] != 0xFF) {
-                texture.transparent = true;
-                break;
-            }
-        }
-    }
+    texture.transparent = prepared.transparent;
+    texture.size = prepared.levels.front().size();
     glGenTextures(1, &texture.id);
     glBindTexture(GL_TEXTURE_2D, texture.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    // Row 0 of the image is its top, which is where glTF puts texture coordinate v = 0.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width(), image.height(), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, image.constBits());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // Row 0 of an image is its top, which is where glTF puts texture coordinate v = 0.
+    for (std::size_t level = 0; level < prepared.levels.size(); ++level) {
+        const QImage& image = prepared.levels[level];
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(image.bytesPerLine() / 4));
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, image.width(),
+                     image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, image.constBits());
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL,
+                    static_cast<GLint>(prepared.levels.size()) - 1);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     // Meshes without texture coordinates sample exactly (0, 0): clamping keeps that texel
@@ -277,15 +368,53 @@ const Renderer::Texture* Renderer::uploadTexture(const QString& key, const Asset
 }
 
 void Renderer::upload(const Scene& scene, const AssetLibrary& library) {
+    m_library = std::make_unique<AssetLibrary>(library.root());
+
+    // The textures of bound materials are decoded and filtered on worker threads while
+    // this thread uploads the meshes.
+    std::vector<const Material*> bound;
+    for (const auto& model : scene.models()) {
+        for (const ModelMesh& mesh : model->meshes) {
+            if (mesh.material && !mesh.material->texture.isEmpty() &&
+                std::find(bound.begin(), bound.end(), mesh.material) == bound.end())
+                bound.push_back(mesh.material);
+        }
+    }
+    std::vector<std::pair<QString, std::future<TextureLevels>>> preparing;
+    for (const Material* material : bound) {
+        const QString& key = material->texture;
+        const bool started = std::any_of(preparing.begin(), preparing.end(),
+                                         [&key](const auto& entry) { return entry.first == key; });
+        if (!started && !m_textures.contains(key)) {
+            const AssetLibrary* source = m_library.get();
+            preparing.emplace_back(key, std::async(std::launch::async, [source, key] {
+                                       return prepareTexture(source->image(key), kMaxTexels);
+                                   }));
+        }
+    }
+
+    // Which meshes are closed is worked out on another thread as well; until it is known
+    // a new mesh counts as open.
+    std::vector<std::shared_ptr<const MeshGeometry>> fresh;
     std::unordered_map<const MeshGeometry*, bool> used;
     for (const auto& model : scene.models()) {
         for (const ModelMesh& mesh : model->meshes) {
-            if (mesh.geometry) {
-                uploadMesh(mesh.geometry);
+            if (mesh.geometry && !used.count(mesh.geometry.get())) {
                 used[mesh.geometry.get()] = true;
+                if (!m_meshes.count(mesh.geometry.get()))
+                    fresh.push_back(mesh.geometry);
             }
         }
     }
+    auto closedness = std::async(std::launch::async, [&fresh] {
+        std::vector<char> closed;
+        closed.reserve(fresh.size());
+        for (const auto& geometry : fresh)
+            closed.push_back(meshIsClosed(*geometry) ? 1 : 0);
+        return closed;
+    });
+    for (const auto& geometry : fresh)
+        uploadMesh(geometry, false);
     for (auto it = m_meshes.begin(); it != m_meshes.end();) {
         if (used.count(it->first)) {
             ++it;
@@ -294,22 +423,55 @@ void Renderer::upload(const Scene& scene, const AssetLibrary& library) {
             it = m_meshes.erase(it);
         }
     }
-    // Every material, bound or not: the dog's blink swaps to one that starts unbound.
+
+    const std::vector<char> closed = closedness.get();
+    for (std::size_t i = 0; i < fresh.size(); ++i)
+        m_meshes[fresh[i].get()].closed = closed[i] != 0;
+    for (auto& [key, future] : preparing)
+        uploadTexture(key, future.get());
     m_materialTextures.clear();
+    m_pendingTextures.clear();
     for (const auto& material : scene.materials()) {
-        if (!material->texture.isEmpty())
-            m_materialTextures[material.get()] = uploadTexture(material->texture, library);
+        if (material->texture.isEmpty())
+            continue;
+        const auto texture = m_textures.constFind(material->texture);
+        if (texture != m_textures.constEnd())
+            m_materialTextures[material.get()] = &texture.value();
+        else
+            m_pendingTextures.push_back(material.get());
     }
 }
 
-const Renderer::Texture* Renderer::textureFor(const Material& material) const {
+void Renderer::uploadPendingTextures() {
+    // textureFor() uploads what is missing and takes the material off the list.
+    while (!m_pendingTextures.empty())
+        textureFor(*m_pendingTextures.back());
+}
+
+const Renderer::Texture* Renderer::textureFor(const Material& material) {
     if (material.texture.isEmpty())
         return nullptr;
     const auto found = m_materialTextures.find(&material);
     if (found != m_materialTextures.end())
         return found->second;
-    const auto texture = m_textures.constFind(material.texture);
-    return texture == m_textures.constEnd() ? nullptr : &texture.value();
+    // First use of a texture that was left for later, or of a material the scene gained.
+    const Texture* texture = nullptr;
+    const auto uploaded = m_textures.constFind(material.texture);
+    if (uploaded != m_textures.constEnd())
+        texture = &uploaded.value();
+    else if (m_library)
+        texture = uploadTexture(material.texture,
+                                prepareTexture(m_library->image(material.texture), kMaxTexels));
+    m_materialTextures[&material] = texture;
+    m_pendingTextures.erase(
+        std::remove(m_pendingTextures.begin(), m_pendingTextures.end(), &material),
+        m_pendingTextures.end());
+    return texture;
+}
+
+QSize Renderer::textureSize(const QString& key) const {
+    const auto texture = m_textures.constFind(key);
+    return texture == m_textures.constEnd() ? QSize() : texture->size;
 }
 
 void Renderer::setSamples(int samples) {

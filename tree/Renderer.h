@@ -34,6 +34,18 @@ class AssetLibrary;
 // from both sides.
 bool meshIsClosed(const MeshGeometry& geometry);
 
+// A texture as the renderer uploads it: premultiplied RGBA levels, the largest first, each
+// half the size of the one before, down to 1 x 1.
+struct TextureLevels {
+    std::vector<QImage> levels;
+    bool transparent = false; // some texel is not fully opaque
+};
+
+// Builds the mipmap levels on the CPU (a 2 x 2 box filter of premultiplied colour) and
+// leaves out the levels with more than `maxTexels` texels. An opaque image small enough
+// is used as it is, without a copy.
+TextureLevels prepareTexture(const QImage& image, qsizetype maxTexels);
+
 // How the lit material is evaluated; the scene gives colours, these give the look.
 struct ShadingParameters {
     float ambientLight = 0.55f; // scales each material's ambient colour
@@ -56,10 +68,14 @@ public:
 
     // Compiles the programs; false with a message when the context cannot run them.
     bool initialize(QString* error = nullptr);
-    // Vertex buffers for every mesh of the scene and textures for every material that
-    // names one; shared geometry (the eight lanterns) is uploaded once. Buffers of meshes
-    // that the scene no longer holds are freed.
+    // Vertex buffers for every mesh of the scene and the textures of the materials bound to
+    // a mesh; shared geometry (the eight lanterns) is uploaded once. Buffers of meshes
+    // that the scene no longer holds are freed. Textures of materials bound later (the
+    // dog's closed eyes) wait for uploadPendingTextures() or their first use.
     void upload(const Scene& scene, const AssetLibrary& library);
+    // Uploads the textures upload() left for later; does nothing when there are none.
+    void uploadPendingTextures();
+    bool hasPendingTextures() const { return !m_pendingTextures.empty(); }
     // 4 renders through a multisampled framebuffer, 0 draws single-sampled.
     void setSamples(int samples);
     int samples() const { return m_samples; }
@@ -104,6 +120,7 @@ private:
     struct Texture {
         GLuint id = 0;
         bool transparent = false; // some texel is not fully opaque
+        QSize size;               // of the largest level kept
     };
     struct Program {
         QOpenGLShaderProgram program;
@@ -116,10 +133,11 @@ private:
     enum ProgramKind { Plain, Textured, TexturedAlphaTest, ProgramCount };
 
     bool buildProgram(Program& program, const QByteArray& defines, QString* error);
-    const GpuMesh* uploadMesh(const std::shared_ptr<const MeshGeometry>& geometry);
+    GpuMesh* uploadMesh(const std::shared_ptr<const MeshGeometry>& geometry,
+                        bool findClosed = true);
     void deleteMesh(GpuMesh& mesh);
-    const Texture* uploadTexture(const QString& key, const AssetLibrary& library);
-    const Texture* textureFor(const Material& material) const;
+    const Texture* uploadTexture(const QString& key, TextureLevels prepared);
+    const Texture* textureFor(const Material& material);
     void ensureFramebuffers(const QSize& size);
     void deleteFramebuffers();
     void setFrameUniforms(Program& program, const Scene& scene);
@@ -133,6 +151,8 @@ private:
     std::unordered_map<const MeshGeometry*, GpuMesh> m_meshes;
     QHash<QString, Texture> m_textures;
     std::unordered_map<const Material*, const Texture*> m_materialTextures;
+    std::vector<const Material*> m_pendingTextures;
+    std::unique_ptr<AssetLibrary> m_library;
 
     int m_samples = 4;
     int m_fboSamples = -1;
@@ -150,6 +170,12 @@ private:
 
     std::vector<std::uint8_t> m_pixels;
     Statistics m_stats;
+
+public:
+    // Texture sizes kept on the GPU (tests and diagnostics).
+    QSize textureSize(const QString& key) const;
+
+private:
     bool m_initialized = false;
 };
 

@@ -224,6 +224,37 @@ private slots:
                  qPrintable(QStringLiteral("%1 vs %2").arg(lit).arg(unlit)));
     }
 
+    void texturesOfBoundMaterialsAreReadyAndKeptSmall() {
+        // A renderer of its own: which textures are still to come depends on its history.
+        Renderer renderer;
+        QVERIFY(renderer.initialize());
+        renderer.upload(*m_scene, AssetLibrary());
+        for (const auto& material : m_scene->materials()) {
+            if (material->texture.isEmpty())
+                continue;
+            const bool bound = std::any_of(
+                m_scene->models().begin(), m_scene->models().end(), [&](const auto& model) {
+                    return std::any_of(
+                        model->meshes.begin(), model->meshes.end(),
+                        [&](const ModelMesh& m) { return m.material == material.get(); });
+                });
+            const QSize size = renderer.textureSize(material->texture);
+            if (bound)
+                QVERIFY2(!size.isEmpty(), qPrintable(material->name));
+            if (!size.isEmpty())
+                QVERIFY2(qsizetype(size.width()) * size.height() <= 2048 * 1024,
+                         qPrintable(material->texture));
+        }
+        // The dog's closed eyes are bound only during a blink: uploaded after the first frame.
+        const QString closedEyes = m_scene->material("LightMaterialSource7")->texture;
+        QVERIFY(renderer.hasPendingTextures());
+        QVERIFY(renderer.textureSize(closedEyes).isEmpty());
+        renderer.uploadPendingTextures();
+        QVERIFY(!renderer.hasPendingTextures());
+        QVERIFY(!renderer.textureSize(closedEyes).isEmpty());
+        renderer.release();
+    }
+
     void aFrameUsesAtMostEightLightsInRegistrationOrder() {
         draw(0.0);
         // Light1 and seven lanterns: L2 is off. All are at full colour at the start.

@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // The pure parts of the window's plumbing: the input-shape rectangles cut from a frame's
-// alpha, and the closed-surface test that decides which meshes are culled.
+// alpha, the closed-surface test that decides which meshes are culled, and the mipmap
+// levels made on the CPU.
 #include "Renderer.h"
 #include "X11Desktop.h"
 
@@ -72,7 +73,7 @@ yelkora::MeshGeometry cube(bool split) {
 
 } // namespace
 
-class TestShape : public QObject {
+class TestRenderParts : public QObject {
     Q_OBJECT
 
 private slots:
@@ -153,6 +154,65 @@ private slots:
         QCOMPARE(yelkora::meshIsClosed(mesh), closed);
     }
 
+    void textureLevels_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qsizetype>("maxTexels");
+        QTest::addColumn<QList<QSize>>("levels");
+        QTest::newRow("a small square keeps every level down to 1 x 1")
+            << QSize(8, 8) << qsizetype(1024) << QList<QSize>{{8, 8}, {4, 4}, {2, 2}, {1, 1}};
+        QTest::newRow("a wide image halves both sides until the short one is 1")
+            << QSize(8, 2) << qsizetype(1024) << QList<QSize>{{8, 2}, {4, 1}, {2, 1}, {1, 1}};
+        QTest::newRow("levels above the texel budget are left out")
+            << QSize(16, 8) << qsizetype(32) << QList<QSize>{{8, 4}, {4, 2}, {2, 1}, {1, 1}};
+        QTest::newRow("odd sizes round down")
+            << QSize(5, 3) << qsizetype(1024) << QList<QSize>{{5, 3}, {2, 1}, {1, 1}};
+    }
+
+    void textureLevels() {
+        QFETCH(QSize, size);
+        QFETCH(qsizetype, maxTexels);
+        QFETCH(QList<QSize>, levels);
+        QImage image(size, QImage::Format_RGBA8888);
+        image.fill(QColor(10, 20, 30));
+        const yelkora::TextureLevels prepared = yelkora::prepareTexture(image, maxTexels);
+        QList<QSize> sizes;
+        for (const QImage& level : prepared.levels)
+            sizes.append(level.size());
+        QCOMPARE(sizes, levels);
+        QVERIFY(!prepared.transparent);
+        // A flat colour stays that colour at every level.
+        for (const QImage& level : prepared.levels)
+            QCOMPARE(level.pixelColor(0, 0).rgba(), QColor(10, 20, 30).rgba());
+    }
+
+    void anOpaqueImageWithinTheBudgetIsNotCopied() {
+        QImage image(4, 4, QImage::Format_RGBA8888);
+        image.fill(Qt::red);
+        const yelkora::TextureLevels prepared = yelkora::prepareTexture(image, 64);
+        QCOMPARE(prepared.levels.front().constBits(), image.constBits());
+    }
+
+    void transparentTexelsAreAveragedPremultiplied() {
+        // Left column opaque white, right column fully transparent red: a straight average
+        // would turn the edge pink; premultiplied it is half-covered white.
+        QImage image(2, 2, QImage::Format_RGBA8888);
+        for (int y = 0; y < 2; ++y) {
+            image.setPixelColor(0, y, QColor(255, 255, 255, 255));
+            image.setPixelColor(1, y, QColor(255, 0, 0, 0));
+        }
+        const yelkora::TextureLevels prepared = yelkora::prepareTexture(image, 64);
+        QVERIFY(prepared.transparent);
+        QCOMPARE(prepared.levels.size(), std::size_t(2));
+        const uchar* top = prepared.levels[0].constScanLine(0);
+        QCOMPARE(top[4 + 3], uchar(0));
+        QCOMPARE(top[4 + 0], uchar(0)); // the transparent red weighs nothing
+        const uchar* mean = prepared.levels[1].constScanLine(0);
+        QCOMPARE(int(mean[3]), 128);
+        QCOMPARE(int(mean[0]), 128);
+        QCOMPARE(int(mean[1]), 128);
+        QCOMPARE(int(mean[2]), 128);
+    }
+
     void aFlatQuadIsOpen() {
         yelkora::MeshGeometry quad;
         quad.positions = {0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1};
@@ -162,5 +222,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestShape)
-#include "tst_shape.moc"
+QTEST_GUILESS_MAIN(TestRenderParts)
+#include "tst_renderparts.moc"
