@@ -4,6 +4,7 @@
 
 #include "AssetLibrary.h"
 #include "EmbeddedAssets.h"
+#include "TreeMotion.h"
 #include "X11Desktop.h"
 
 #include <algorithm>
@@ -37,12 +38,6 @@ QSurfaceFormat windowFormat() {
     return format;
 }
 
-bool anyAnimationEnabled(const Scene& scene) {
-    const auto& animations = scene.animations();
-    return std::any_of(animations.begin(), animations.end(),
-                       [](const auto& animation) { return animation->enabled(); });
-}
-
 } // namespace
 
 TTreeW::TTreeW(std::unique_ptr<Scene> scene, QWindow* parent)
@@ -66,6 +61,8 @@ TTreeW::TTreeW(std::unique_ptr<Scene> scene, QWindow* parent)
             m_failure = QStringLiteral("the scene's assets cannot be read: %1").arg(error);
         bindCreationMaterials(*m_scene);
     }
+
+    initBehaviour();
 
     m_context = std::make_unique<QOpenGLContext>();
     m_context->setFormat(windowFormat());
@@ -100,10 +97,6 @@ TTreeW::TTreeW(std::unique_ptr<Scene> scene, QWindow* parent)
 
     // The animations start when the window has finished loading.
     m_scene->startAnimations(now());
-
-    m_animationTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_animationTimer, &QTimer::timeout, this, &TTreeW::animationTick);
-    updateAnimationTimer();
 }
 
 TTreeW::~TTreeW() {
@@ -145,7 +138,6 @@ void TTreeW::renderNow() {
     ++m_framesRendered;
     present();
     updateShape();
-    updateAnimationTimer();
     emit frameRendered();
 }
 
@@ -242,29 +234,6 @@ void TTreeW::setStayOnTop(bool onTop) {
         show();
 }
 
-void TTreeW::updateAnimationTimer() {
-    if (!anyAnimationEnabled(*m_scene)) {
-        m_animationTimer.stop();
-        return;
-    }
-    const int rate = std::max(m_scene->animationFrameRate, 1);
-    if (rate != m_timerRate || !m_animationTimer.isActive()) {
-        m_timerRate = rate;
-        m_animationTimer.start(1000 / rate);
-    }
-}
-
-void TTreeW::animationTick() {
-    if (!anyAnimationEnabled(*m_scene)) {
-        m_animationTimer.stop();
-        return;
-    }
-    if (isExposed())
-        Viewport3D1Repaint();
-    if (std::max(m_scene->animationFrameRate, 1) != m_timerRate)
-        updateAnimationTimer();
-}
-
 bool TTreeW::event(QEvent* event) {
     if (event->type() == QEvent::UpdateRequest) {
         if (m_redrawPending && isExposed())
@@ -305,8 +274,10 @@ void TTreeW::showEvent(QShowEvent* event) {
 
 void TTreeW::closeEvent(QCloseEvent* event) {
     QWindow::closeEvent(event);
-    if (event->isAccepted())
-        emit closed();
+    if (!event->isAccepted())
+        return;
+    FormClose();
+    emit closed();
 }
 
 } // namespace yelkora

@@ -5,16 +5,26 @@
 // shows the scene. It draws only when asked (Viewport3D1Repaint), keeps the finished frame
 // so an expose only shows it again, and after every frame gives the X server the shape of
 // what was drawn, so the pointer falls through the transparent pixels.
+//
+// Its behaviour (the timers, the mouse, the save at the close) lives in TTreeWBehaviour.cpp.
+// Wiring, in this order: construct, FormCreate, then create the settings panel, setPanel and
+// let the panel's own creation run, then show. The handlers are public so that tests can run
+// them one step at a time instead of waiting for the timers.
 #pragma once
 
 #include "Renderer.h"
 #include "SceneModel.h"
+#include "TreeLink.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QList>
 #include <QOpenGLContext>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <QWindow>
@@ -23,13 +33,17 @@
 
 namespace yelkora {
 
+class PanelLink;
+class TreeMotion;
 class X11Desktop;
 
-class TTreeW : public QWindow {
+class TTreeW : public QWindow, public TreeLink {
     Q_OBJECT
 public:
     // Seconds on the scene clock; the animations' times are measured on it.
     using Clock = std::function<double()>;
+    // The screens' geometries in global pixels, the primary screen first.
+    using Screens = std::function<QList<QRect>()>;
 
     // Without a scene of its own the window builds the declared one, loads its meshes and
     // makes the creation-time material bindings.
@@ -40,11 +54,11 @@ public:
     bool ready() const { return m_failure.isEmpty(); }
     QString failure() const { return m_failure; }
 
-    Scene& scene() { return *m_scene; }
+    Scene& scene() override { return *m_scene; }
     const Scene& scene() const { return *m_scene; }
 
     // Asks for a redraw; it happens at the next update request, once however often asked.
-    void Viewport3D1Repaint();
+    void Viewport3D1Repaint() override;
     // Draws, presents and reshapes at once (tests, the benchmark, the update request).
     void renderNow();
     // The last finished frame, premultiplied RGBA, the right way up.
@@ -60,10 +74,51 @@ public:
     Renderer& renderer() { return m_renderer; }
     QOpenGLContext* glContext() const { return m_context.get(); }
 
-    bool stayOnTop() const { return flags().testFlag(Qt::WindowStaysOnTopHint); }
+    bool stayOnTop() const override { return flags().testFlag(Qt::WindowStaysOnTopHint); }
     // Switches the stay-on-top style; a shown window is hidden and shown again with a new
     // native window, as the X11 window managers apply that style only when mapping.
-    void setStayOnTop(bool onTop);
+    void setStayOnTop(bool onTop) override;
+
+    QRect treeGeometry() const override { return geometry(); }
+    void setTreeGeometry(const QRect& geometry) override { setGeometry(geometry); }
+    bool fadeInRunning() const override { return m_poyavlenie.isActive(); }
+    void stopFadeIn() override { m_poyavlenie.stop(); }
+    void closeTree() override { close(); }
+
+    // The settings panel the handlers read and drive. Until one is set the tree behaves as
+    // with the declared controls (mobile, standing still, fully opaque) and the presses
+    // that would show or hide the panel do nothing.
+    void setPanel(PanelLink* panel) { m_panel = panel; }
+    PanelLink* panel() const { return m_panel; }
+    // The screens as the desktop has them now, by default; tests lay out their own.
+    void setScreens(Screens screens);
+
+    QTimer& vrashenie() { return m_vrashenie; }   // turning, 50 ms, never stopped
+    QTimer& poyavlenie() { return m_poyavlenie; } // fade-in at start, 50 ms
+    QTimer& morganie() { return m_morganie; }     // the dog's blink, 10000 ms and 100 ms
+
+    // The tree's motion as FormCreate captured it; null before FormCreate.
+    const TreeMotion* motion() const { return m_motion.get(); }
+
+    // Creation, once, before the settings panel exists: the autostart path, the tree's
+    // starting angle and its satellites' places, and a transparent scene to fade in.
+    void FormCreate();
+    void vrashenieTimer();
+    void poyavlenieTimer();
+    void morganieTimer();
+    // Left: a window drag (when the panel allows moving the tree) and the panel fades out.
+    // Right: the panel opens at the pointer, kept on the screen under it.
+    void Viewport3D1MouseDown(Qt::MouseButton button, const QPoint& globalPos);
+    // Keeps at least half of the window on the screen that holds its centre.
+    void Viewport3D1MouseUp();
+    void Viewport3D1MouseWheel(int delta);
+    // Runs when the window closes: the settings and the autostart entry are written.
+    void FormClose();
+    // False when something could not be written (already reported on stderr).
+    bool SaveSettings();
+
+    // Between a left press that started a drag and its release.
+    bool dragging() const { return m_dragging; }
     // Writes the taskbar/pager/above state and the last shapes again; needed whenever the
     // native window has been made anew.
     void applyDesktopState();
@@ -82,15 +137,26 @@ protected:
     void exposeEvent(QExposeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     QSize pixelSize() const;
     bool makeCurrent();
     void present();
     void updateShape();
-    void updateAnimationTimer();
-    void animationTick();
+    void initBehaviour();
+    void startWindowDrag(const QPoint& globalPos);
+    void endWindowDrag();
 
+    // What the panel's controls say, or the declared controls without a panel.
+    bool mobility() const;
+    int speedPosition() const;
+    int opacityPosition() const;
+    bool lampsOn() const;
+    bool exitFadeRunning() const;
     std::unique_ptr<Scene> m_scene;
     std::unique_ptr<QOpenGLContext> m_context;
     std::unique_ptr<X11Desktop> m_desktop;
@@ -100,8 +166,21 @@ private:
 
     QElapsedTimer m_elapsed;
     Clock m_clock;
-    QTimer m_animationTimer;
-    int m_timerRate = 0;
+    Screens m_screens;
+
+    PanelLink* m_panel = nullptr;
+    std::unique_ptr<TreeMotion> m_motion;
+    QTimer m_vrashenie;
+    QTimer m_poyavlenie;
+    QTimer m_morganie;
+    bool m_saved = false;
+
+    bool m_dragging = false;
+    QPoint m_dragPointerStart; // global pixels
+    QPoint m_dragWindowStart;
+    // Where the drag last put the window: the window's own geometry may still report an
+    // older place until the X server confirms the moves.
+    std::optional<QPoint> m_dragPlace;
 
     bool m_redrawPending = true;
     bool m_presentedOnce = false;

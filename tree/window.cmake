@@ -6,6 +6,7 @@ add_library(yelkora_treewindow STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Renderer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TTreeW.h
     ${CMAKE_CURRENT_LIST_DIR}/TTreeW.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TTreeWBehaviour.cpp
 )
 qt_add_resources(yelkora_treewindow yelkora_shaders
     PREFIX /shaders
@@ -18,3 +19,5 @@ qt_add_resources(yelkora_treewindow yelkora_shaders
 )
 target_include_directories(yelkora_treewindow PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(yelkora_treewindow PUBLIC yelkora_scene yelkora_assets yelkora_x11 Qt6::Gui Qt6::OpenGL)
+# The tree window's save at the close: the settings file and the autostart entry.
+target_link_libraries(yelkora_treewindow PUBLIC yelkora_config yelkora_autostart)

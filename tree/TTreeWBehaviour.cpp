@@ -1,0 +1,281 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// What the tree window does by itself: its three timers (turning, fading in, the dog's
+// blink), the mouse (dragging the window, turning by hand, opening and hiding the settings
+// panel, keeping the window on a screen) and the save when it closes.
+//
+// Nothing here draws: handlers change the scene and ask for a redraw, and a tick that changes
+// nothing visible asks for none, so a still tree with dark lanterns costs no frames.
+#include "Autostart.h"
+#include "PanelLink.h"
+#include "RotationStep.h"
+#include "SettingsFile.h"
+#include "TreeMotion.h"
+#include "TTreeW.h"
+
+#include <algorithm>
+#include <limits>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWheelEvent>
+
+namespace yelkora {
+
+namespace {
+
+constexpr int kTickInterval = 50;        // ms, turning and fading in
+constexpr int kEyesOpenInterval = 10000; // ms between blinks
+constexpr int kEyesShutInterval = 100;   // ms the dog keeps its eyes shut
+constexpr double kFadeInStep = 0.06;     // of full opacity per tick
+constexpr int kDeclaredOpacity = 255;    // the opacity slider's declared position
+
+const QString kTrunk = QStringLiteral("Model3D1");
+const QString kDog = QStringLiteral("Model3D18");
+const QString kDogEyesOpen = QStringLiteral("LightMaterialSource1");
+const QString kDogEyesShut = QStringLiteral("LightMaterialSource7");
+
+QList<QRect> desktopScreens() {
+    QList<QRect> screens;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        screens.append(primary->geometry());
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen != QGuiApplication::primaryScreen())
+            screens.append(screen->geometry());
+    }
+    return screens;
+}
+
+// How far `point` lies outside `screen` (0 inside or on its edge), squared.
+double squaredDistance(const QPointF& point, const QRect& screen) {
+    const double dx =
+        std::max({screen.x() - point.x(), 0.0, point.x() - (screen.x() + screen.width())});
+    const double dy =
+        std::max({screen.y() - point.y(), 0.0, point.y() - (screen.y() + screen.height())});
+    return dx * dx + dy * dy;
+}
+
+// The screen holding `point`, or the nearest one; the first listed (the primary) wins a tie.
+// A tree dragged onto a second monitor is then measured against that monitor, not pulled
+// back to the primary one.
+QRect screenAt(const QPointF& point, const QList<QRect>& screens) {
+    QRect best;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (const QRect& screen : screens) {
+        const double distance = squaredDistance(point, screen);
+        if (distance < bestDistance) {
+            best = screen;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+bool anyAnimationEnabled(const Scene& scene) {
+    const auto& animations = scene.animations();
+    return std::any_of(animations.begin(), animations.end(),
+                       [](const auto& animation) { return animation->enabled(); });
+}
+
+} // namespace
+
+void TTreeW::initBehaviour() {
+    if (!m_screens)
+        m_screens = &desktopScreens;
+
+    m_vrashenie.setTimerType(Qt::PreciseTimer);
+    m_poyavlenie.setTimerType(Qt::PreciseTimer);
+    connect(&m_vrashenie, &QTimer::timeout, this, &TTreeW::vrashenieTimer);
+    connect(&m_poyavlenie, &QTimer::timeout, this, &TTreeW::poyavlenieTimer);
+    connect(&m_morganie, &QTimer::timeout, this, &TTreeW::morganieTimer);
+    m_vrashenie.start(kTickInterval);
+    m_poyavlenie.start(kTickInterval);
+    m_morganie.start(kEyesOpenInterval);
+
+    // The shut-eyes texture waits for its first use, which would make the first blink's
+    // frame late; load it as soon as the tree has shown itself.
+    connect(
+        this, &TTreeW::firstFramePresented, this,
+        [this] {
+            if (makeCurrent())
+                m_renderer.uploadPendingTextures();
+        },
+        Qt::QueuedConnection);
+}
+
+void TTreeW::setScreens(Screens screens) {
+    m_screens = screens ? std::move(screens) : Screens(&desktopScreens);
+}
+
+bool TTreeW::mobility() const {
+    return m_panel ? m_panel->mobility() : true;
+}
+
+int TTreeW::speedPosition() const {
+    return m_panel ? m_panel->speedPosition() : 0;
+}
+
+int TTreeW::opacityPosition() const {
+    return m_panel ? m_panel->opacityPosition() : kDeclaredOpacity;
+}
+
+bool TTreeW::lampsOn() const {
+    // The lamp switch is what runs the lanterns' animations; without the panel the
+    // animations themselves tell.
+    return m_panel ? m_panel->lampsOn() : anyAnimationEnabled(*m_scene);
+}
+
+bool TTreeW::exitFadeRunning() const {
+    return m_panel && m_panel->exitFadeRunning();
+}
+
+void TTreeW::FormCreate() {
+    initShortcutPath();
+    // Captures the trunk's angle before anything has turned it (the panel restores the
+    // stored angle only afterwards) and the satellites' places around the axis.
+    m_motion = std::make_unique<TreeMotion>(*m_scene);
+    m_scene->setOpacity(0.0);
+    // The creation-time material bindings were made with the scene, before its upload.
+}
+
+void TTreeW::vrashenieTimer() {
+    if (m_motion)
+        m_motion->rotationTick(RotationStep);
+    // While a fade runs, its own steps draw the frames.
+    if (m_poyavlenie.isActive() || exitFadeRunning())
+        return;
+    if (static_cast<double>(RotationStep) != 0.0 || lampsOn())
+        Viewport3D1Repaint();
+}
+
+void TTreeW::poyavlenieTimer() {
+    m_scene->setOpacity(static_cast<double>(m_scene->opacity()) + kFadeInStep);
+    if (static_cast<double>(m_scene->opacity()) >= opacityPosition() / 255.0)
+        m_poyavlenie.stop();
+    Viewport3D1Repaint();
+}
+
+void TTreeW::morganieTimer() {
+    const bool eyesOpen = m_morganie.interval() == kEyesOpenInterval;
+    Model* dog = m_scene->model(kDog);
+    if (dog && !dog->meshes.empty())
+        dog->meshes.front().material = m_scene->material(eyesOpen ? kDogEyesShut : kDogEyesOpen);
+    Viewport3D1Repaint();
+    m_morganie.setInterval(eyesOpen ? kEyesShutInterval : kEyesOpenInterval);
+}
+
+void TTreeW::Viewport3D1MouseDown(Qt::MouseButton button, const QPoint& globalPos) {
+    if (button == Qt::LeftButton) {
+        if (mobility())
+            startWindowDrag(globalPos);
+        if (m_panel)
+            m_panel->showhide(QStringLiteral("h"));
+    } else if (button == Qt::RightButton) {
+        if (!m_panel)
+            return;
+        const QRect screen = screenAt(globalPos, m_screens());
+        m_panel->placeAndShow(settingsPanelPlace(globalPos, m_panel->panelSize(), screen));
+        m_panel->showhide(QStringLiteral("s"));
+    }
+}
+
+void TTreeW::Viewport3D1MouseUp() {
+    const QRect window(m_dragPlace.value_or(position()), size());
+    m_dragPlace.reset();
+    const QRect screen = screenAt(QRectF(window).center(), m_screens());
+    if (screen.isEmpty())
+        return;
+    const QPoint kept = keepHalfOnScreen(window, screen);
+    if (kept != window.topLeft())
+        setPosition(kept);
+}
+
+void TTreeW::Viewport3D1MouseWheel(int delta) {
+    if (!mobility() || speedPosition() != 0)
+        return;
+    if (m_motion)
+        m_motion->wheel(delta);
+    if (!m_poyavlenie.isActive() && !exitFadeRunning())
+        Viewport3D1Repaint();
+}
+
+void TTreeW::FormClose() {
+    if (m_saved)
+        return;
+    m_saved = true;
+    SaveSettings();
+}
+
+bool TTreeW::SaveSettings() {
+    bool saved = true;
+    // Without the panel there are no control values to store; what the file holds stays.
+    if (m_panel) {
+        SettingsValues values;
+        m_panel->collectSettings(values);
+        values.top = position().y();
+        values.left = position().x();
+        const Model* trunk = m_scene->model(kTrunk);
+        values.rotate = trunk ? roundHalfEven(trunk->rotationY()) : 0;
+        // Read afresh: the panel may have let go of its own copy when it was closed, and
+        // whatever else the file holds (other sections, comments) must survive.
+        SettingsFile file(SettingsFile::defaultPath());
+        saved = writeSettings(file, values);
+    }
+    // Each writer reports its own failure in one line; the run ends either way.
+    const bool shortcut = writeShortcutIfPending(QCoreApplication::applicationFilePath());
+    return saved && shortcut;
+}
+
+void TTreeW::startWindowDrag(const QPoint& globalPos) {
+    // The window follows the pointer by itself, so the drag needs no window manager.
+    m_dragging = true;
+    m_dragPointerStart = globalPos;
+    m_dragWindowStart = position();
+    m_dragPlace = m_dragWindowStart;
+    // The grab keeps the moves coming when the pointer outruns the window or leaves the
+    // drawn pixels that make up the window's input shape.
+    setMouseGrabEnabled(true);
+}
+
+void TTreeW::endWindowDrag() {
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    setMouseGrabEnabled(false);
+}
+
+void TTreeW::mousePressEvent(QMouseEvent* event) {
+    Viewport3D1MouseDown(event->button(), event->globalPosition().toPoint());
+    event->accept();
+}
+
+void TTreeW::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_dragging)
+        return;
+    // Measured from where the drag began, so missed or merged moves leave no error behind.
+    const QPoint place =
+        m_dragWindowStart + (event->globalPosition().toPoint() - m_dragPointerStart);
+    if (place != m_dragPlace) {
+        m_dragPlace = place;
+        setPosition(place);
+    }
+    event->accept();
+}
+
+void TTreeW::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        endWindowDrag();
+    Viewport3D1MouseUp();
+    event->accept();
+}
+
+void TTreeW::wheelEvent(QWheelEvent* event) {
+    // A sideways wheel or a touchpad's horizontal scroll turns nothing.
+    if (const int delta = event->angleDelta().y(); delta != 0)
+        Viewport3D1MouseWheel(delta);
+    event->accept();
+}
+
+} // namespace yelkora
