@@ -308,9 +308,18 @@ void TreeBuilder::addLeader() {
     Twig shoot;
     shoot.line = b.line;
     shoot.up = {1, 0, 0};
-    shoot.needleLength = kNeedleLength * 0.8;
-    shoot.density = kNeedleDensity * 3.0;
+    shoot.needleLength = kNeedleLength * 0.95;
+    shoot.density = kNeedleDensity * 5.0;
     b.twigs.push_back(shoot);
+    // The young stem below it keeps its needles too, hiding the trunk between the short
+    // top whorls.
+    Twig stem;
+    for (int i = 0; i <= 8; ++i)
+        stem.line.push_back({0, lerp(kYoungStem, kTopWhorl - 0.2, i / 8.0), 0});
+    stem.up = {1, 0, 0};
+    stem.needleLength = kNeedleLength * 0.9;
+    stem.density = kNeedleDensity * 3.0;
+    b.twigs.push_back(stem);
     m_branches.push_back(b);
 }
 

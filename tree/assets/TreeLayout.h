@@ -20,6 +20,7 @@ constexpr double kTopBottom = 5.75;    // whorls above to the top one, both in b
 constexpr double kMiddleBottom = 4.3;  // the middle model fills between these heights
 constexpr double kMiddleTop = 7.7;
 constexpr double kTopWhorl = 12.2;
+constexpr double kYoungStem = 7.0; // the trunk carries needles from here up
 constexpr double kNeedleLength = 0.3;
 constexpr double kNeedleWidth = 0.065;
 constexpr double kNeedleDensity = 1.0;  // relative needle density of a twig
