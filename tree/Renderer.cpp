@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QMatrix3x3>
 #include <QOpenGLContext>
+#include <thread>
 
 namespace yelkora {
 
@@ -367,31 +368,37 @@ const Renderer::Texture* Renderer::uploadTexture(const QString& key, TextureLeve
     return &m_textures.insert(key, texture).value();
 }
 
-void Renderer::upload(const Scene& scene, const AssetLibrary& library) {
+void Renderer::prepareTextures(const Scene& scene, const AssetLibrary& library) {
+    if (m_textureWorker.joinable())
+        return;
     m_library = std::make_unique<AssetLibrary>(library.root());
-
-    // The textures of bound materials are decoded and filtered on worker threads while
-    // this thread uploads the meshes.
-    std::vector<const Material*> bound;
+    m_textureKeys.clear();
     for (const auto& model : scene.models()) {
         for (const ModelMesh& mesh : model->meshes) {
             if (mesh.material && !mesh.material->texture.isEmpty() &&
-                std::find(bound.begin(), bound.end(), mesh.material) == bound.end())
-                bound.push_back(mesh.material);
+                !m_textures.contains(mesh.material->texture) &&
+                std::find(m_textureKeys.begin(), m_textureKeys.end(), mesh.material->texture) ==
+                    m_textureKeys.end())
+                m_textureKeys.push_back(mesh.material->texture);
         }
     }
-    std::vector<std::pair<QString, std::future<TextureLevels>>> preparing;
-    for (const Material* material : bound) {
-        const QString& key = material->texture;
-        const bool started = std::any_of(preparing.begin(), preparing.end(),
-                                         [&key](const auto& entry) { return entry.first == key; });
-        if (!started && !m_textures.contains(key)) {
-            const AssetLibrary* source = m_library.get();
-            preparing.emplace_back(key, std::async(std::launch::async, [source, key] {
-                                       return prepareTexture(source->image(key), kMaxTexels);
-                                   }));
-        }
-    }
+    m_preparedTextures = std::vector<std::promise<TextureLevels>>(m_textureKeys.size());
+    m_textureFutures.clear();
+    for (auto& promise : m_preparedTextures)
+        m_textureFutures.push_back(promise.get_future());
+    // One after another: decoding a large image takes several times its size for a moment,
+    // and those moments should not add up.
+    m_textureWorker = std::jthread([this, source = m_library.get()] {
+        for (std::size_t i = 0; i < m_textureKeys.size(); ++i)
+            m_preparedTextures[i].set_value(
+                prepareTexture(source->image(m_textureKeys[i]), kMaxTexels));
+    });
+}
+
+void Renderer::upload(const Scene& scene, const AssetLibrary& library) {
+    // The textures of bound materials are decoded and filtered on a worker thread (started
+    // here unless the owner started it earlier) while this thread uploads the meshes.
+    prepareTextures(scene, library);
 
     // Which meshes are closed is worked out on another thread as well; until it is known
     // a new mesh counts as open.
@@ -427,8 +434,12 @@ void Renderer::upload(const Scene& scene, const AssetLibrary& library) {
     const std::vector<char> closed = closedness.get();
     for (std::size_t i = 0; i < fresh.size(); ++i)
         m_meshes[fresh[i].get()].closed = closed[i] != 0;
-    for (auto& [key, future] : preparing)
-        uploadTexture(key, future.get());
+    for (std::size_t i = 0; i < m_textureKeys.size(); ++i)
+        uploadTexture(m_textureKeys[i], m_textureFutures[i].get());
+    m_textureWorker.join();
+    m_textureWorker = {};
+    m_textureFutures.clear();
+    m_preparedTextures.clear();
     m_materialTextures.clear();
     m_pendingTextures.clear();
     for (const auto& material : scene.materials()) {

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <QHash>
 #include <QImage>
@@ -21,6 +22,7 @@
 #include <QOpenGLShaderProgram>
 #include <QSize>
 #include <QString>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -68,6 +70,10 @@ public:
 
     // Compiles the programs; false with a message when the context cannot run them.
     bool initialize(QString* error = nullptr);
+    // Starts decoding and filtering the textures of the materials bound to a mesh on a
+    // worker thread; needs no OpenGL, so the owner can start it before its context exists.
+    // upload() starts it itself when it was not started.
+    void prepareTextures(const Scene& scene, const AssetLibrary& library);
     // Vertex buffers for every mesh of the scene and the textures of the materials bound to
     // a mesh; shared geometry (the eight lanterns) is uploaded once. Buffers of meshes
     // that the scene no longer holds are freed. Textures of materials bound later (the
@@ -167,6 +173,12 @@ private:
     std::array<float, 3 * kMaxLights> m_lightColors{};
     int m_lightCount = 0;
     QVector3D m_eye;
+
+    std::vector<QString> m_textureKeys;
+    std::vector<std::promise<TextureLevels>> m_preparedTextures;
+    std::vector<std::future<TextureLevels>> m_textureFutures;
+    // Declared after what it fills, so it is joined before those go away.
+    std::jthread m_textureWorker;
 
     std::vector<std::uint8_t> m_pixels;
     Statistics m_stats;

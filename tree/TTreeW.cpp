@@ -61,6 +61,8 @@ TTreeW::TTreeW(std::unique_ptr<Scene> scene, QWindow* parent)
             m_failure = QStringLiteral("the scene's assets cannot be read: %1").arg(error);
         bindCreationMaterials(*m_scene);
     }
+    // The textures need no OpenGL: decoding them overlaps the context's creation.
+    m_renderer.prepareTextures(*m_scene, AssetLibrary());
 
     initBehaviour();
 
