@@ -151,6 +151,13 @@ void TTreeW::present() {
     if (!m_presentedOnce) {
         m_presentedOnce = true;
         emit firstFramePresented();
+        // Textures bound only later (the dog's shut eyes) are uploaded once the window
+        // shows: nothing before the first frame waits for them, and their first use does
+        // not stall a frame.
+        QTimer::singleShot(0, this, [this] {
+            if (makeCurrent())
+                m_renderer.uploadPendingTextures();
+        });
     }
 }
 
