@@ -3,34 +3,79 @@
 //
 // Entry routine: picks the X11 platform, creates the tree window (the main window) and runs
 // the event loop until it closes.
+#include "Countdown.h"
+#include "ProgramIcon.h"
+#include "RotationStep.h"
+#include "TForm1.h"
+#include "TForm1Ui.h"
 #include "TTreeW.h"
 #include "X11Desktop.h"
 
 #include <cstdio>
-#include <malloc.h>
+#include <cstdlib>
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <unistd.h>
 
 namespace {
 
-constexpr int kStartSide = 540; // pixels; the settings give the real size later
+constexpr char kHugePageTunable[] = "glibc.malloc.hugetlb=1";
 
 void fail(const QString& message) {
     std::fprintf(stderr, "yelkora: %s\n", qPrintable(message));
 }
 
-// Mesa's software rasteriser allocates and frees frame-sized buffers every frame; with
-// glibc's default thresholds each of those is a fresh mmap that the kernel must zero.
-void keepLargeBuffersInTheHeap() {
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+// With software rendering most of the start-up went into page faults: every texture,
+// buffer and frame the rasteriser touches for the first time is faulted in 4 KB at a time.
+// glibc backs its heaps with transparent huge pages when a tunable asks for it, and reads
+// tunables only when a process starts, so the program starts itself once more with it
+// set. That halved the time to the first frame here; where the kernel offers no huge
+// pages it is skipped, and GLIBC_TUNABLES=glibc.malloc.hugetlb=0 turns it off.
+void restartWithHugePages(char* argv[]) {
+    const QByteArray tunables = qgetenv("GLIBC_TUNABLES");
+    if (tunables.contains("glibc.malloc.hugetlb"))
+        return;
+    QFile setting(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+    if (!setting.open(QIODevice::ReadOnly) || setting.readAll().contains("[never]"))
+        return;
+    const QByteArray wanted =
+        tunables.isEmpty() ? QByteArray(kHugePageTunable) : tunables + ':' + kHugePageTunable;
+    if (setenv("GLIBC_TUNABLES", wanted.constData(), 1) != 0)
+        return;
+    execv("/proc/self/exe", argv);
+    // Still here: the restart failed; go on as we are.
+    if (tunables.isEmpty())
+        unsetenv("GLIBC_TUNABLES");
+    else
+        setenv("GLIBC_TUNABLES", tunables.constData(), 1);
+}
+
+// For the end-to-end tests, which cannot read the panel's texts from outside: what start-up
+// restored, as JSON.
+void writeStartupState(const QString& path, const yelkora::TForm1& panel) {
+    const Ui::TForm1& ui = panel.ui();
+    QJsonObject state;
+    state.insert(QStringLiteral("RotationStep"), double(yelkora::RotationStep));
+    state.insert(QStringLiteral("CurrentLang"), yelkora::CurrentLang);
+    state.insert(QStringLiteral("Label1"), ui.Label1->text());
+    state.insert(QStringLiteral("button2"), ui.button2->text());
+    state.insert(QStringLiteral("str"), ui.str->text());
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QJsonDocument(state).toJson());
+        file.commit();
+    }
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    keepLargeBuffersInTheHeap();
+    restartWithHugePages(argv);
 
     // Yelkora places its own windows, which a Wayland client may not: it runs on X11, or
     // on XWayland under a Wayland session.
@@ -51,12 +96,27 @@ int main(int argc, char* argv[]) {
     // ends when the tree window closes, explicitly.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    QApplication::setWindowIcon(yelkora::programIcon());
+
+    // The tree window first: it is the main window, and its creation captures the scene's
+    // starting angle before anything turns it.
     yelkora::TTreeW tree;
     if (!tree.ready()) {
         fail(tree.failure());
         return 1;
     }
     yelkora::TreeW = &tree;
+    tree.FormCreate();
+
+    // The settings window second, hidden: its creation reads the settings file and applies
+    // the size, place, switches, language and angle to the tree window.
+    yelkora::TForm1 panel;
+    yelkora::Form1 = &panel;
+    panel.setTree(&tree);
+    panel.setSceneClock([&tree] { return tree.now(); });
+    tree.setPanel(&panel);
+    panel.FormCreate();
+
     QObject::connect(&tree, &yelkora::TTreeW::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     if (qEnvironmentVariableIsSet("YELKORA_REPORT_FIRST_FRAME")) {
@@ -66,13 +126,14 @@ int main(int argc, char* argv[]) {
             std::fflush(stdout);
         });
     }
+    const QString stateFile = qEnvironmentVariable("YELKORA_STATE_FILE");
+    if (!stateFile.isEmpty())
+        writeStartupState(stateFile, panel);
 
-    const QRect screen = tree.screen()->geometry();
-    tree.setGeometry(QRect(QPoint(), QSize(kStartSide, kStartSide)));
-    tree.setPosition(screen.center() - QPoint(kStartSide / 2, kStartSide / 2));
     tree.show();
 
     const int code = QApplication::exec();
+    yelkora::Form1 = nullptr;
     yelkora::TreeW = nullptr;
     return code;
 }

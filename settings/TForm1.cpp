@@ -240,4 +240,6 @@ void TForm1::setTicker(const QString& text) {
     m_ui->str->setText(text);
 }
 
+TForm1* Form1 = nullptr;
+
 } // namespace yelkora

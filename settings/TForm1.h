@@ -159,4 +159,7 @@ private:
     std::unique_ptr<X11Desktop> m_desktop; // null where the display is not X11
 };
 
+// The settings window; set by the entry routine.
+extern TForm1* Form1;
+
 } // namespace yelkora

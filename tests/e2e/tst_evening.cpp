@@ -1,0 +1,321 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The real program driven the way a person drives it: pointer events through the X server
+// (xdotool), the screen read back from the composited desktop, the settings file read after
+// the run. Needs the X display with a compositor that `make test` provides.
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <xcb/xcb.h>
+
+namespace {
+
+const QString kProgram = QStringLiteral(YELKORA_BINARY_DIR "/yelkora");
+constexpr QRgb kDesktop = 0x3a6ea5; // tools/with-display.sh's background
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+QByteArray run(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(20000))
+        qWarning() << program << arguments << "did not finish";
+    return p.readAllStandardOutput();
+}
+
+void pointerAt(const QPoint& at) {
+    run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())});
+}
+void clickAt(const QPoint& at, int button = 1) {
+    pointerAt(at);
+    QTest::qWait(50);
+    run("xdotool", {"click", QString::number(button)});
+}
+
+QImage screenshot() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("screen.png");
+    run("import", {"-window", "root", file});
+    return QImage(file);
+}
+
+bool isDesktop(QRgb pixel) {
+    const QRgb d = kDesktop;
+    return std::abs(qRed(pixel) - qRed(d)) < 8 && std::abs(qGreen(pixel) - qGreen(d)) < 8 &&
+           std::abs(qBlue(pixel) - qBlue(d)) < 8;
+}
+
+class X11 {
+public:
+    X11() : m_c(xcb_connect(nullptr, nullptr)) {}
+    ~X11() { xcb_disconnect(m_c); }
+    bool ok() const { return !xcb_connection_has_error(m_c); }
+
+    xcb_atom_t atom(const char* name) const {
+        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+            m_c, xcb_intern_atom(m_c, 0, std::strlen(name), name), nullptr));
+        return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    }
+
+    // The viewable top-level window of process `pid` titled `title`.
+    xcb_window_t find(qint64 pid, const QByteArray& title) const {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        const Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_c, xcb_query_tree(m_c, root), nullptr));
+        if (!tree)
+            return XCB_WINDOW_NONE;
+        const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            const Reply<xcb_get_property_reply_t> owner(xcb_get_property_reply(
+                m_c, xcb_get_property(m_c, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1),
+                nullptr));
+            if (!owner || xcb_get_property_value_length(owner.get()) != 4 ||
+                *static_cast<const std::uint32_t*>(xcb_get_property_value(owner.get())) != pid)
+                continue;
+            const Reply<xcb_get_property_reply_t> name(xcb_get_property_reply(
+                m_c, xcb_get_property(m_c, 0, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 64),
+                nullptr));
+            if (!name || QByteArray(static_cast<const char*>(xcb_get_property_value(name.get())),
+                                    xcb_get_property_value_length(name.get())) != title)
+                continue;
+            if (viewable(children[i]))
+                return children[i];
+        }
+        return XCB_WINDOW_NONE;
+    }
+
+    bool viewable(xcb_window_t w) const {
+        const Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(
+            m_c, xcb_get_window_attributes(m_c, w), nullptr));
+        return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+
+    QRect geometry(xcb_window_t w) const {
+        const Reply<xcb_get_geometry_reply_t> g(
+            xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, w), nullptr));
+        if (!g)
+            return {};
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        const Reply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
+            m_c, xcb_translate_coordinates(m_c, w, root, 0, 0), nullptr));
+        return t ? QRect(t->dst_x, t->dst_y, g->width, g->height) : QRect();
+    }
+
+    // What a window manager sends when the user closes a window.
+    void requestClose(xcb_window_t w) const {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = w;
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        const xcb_void_cookie_t sent = xcb_send_event_checked(
+            m_c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        std::free(xcb_request_check(m_c, sent));
+    }
+
+private:
+    xcb_connection_t* m_c;
+};
+
+// Waits until `condition` holds, stepping the event loop; false after `ms`.
+template <typename F> bool waitFor(F condition, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+// A point of the tree window that the scene has drawn, near the middle of the crown.
+QPoint drawnPointIn(const QRect& window) {
+    const QImage screen = screenshot();
+    const int x = window.center().x();
+    for (int dy = 0; dy < window.height() / 3; dy += 4) {
+        const QPoint p(x, window.top() + window.height() * 11 / 20 + dy);
+        if (screen.rect().contains(p) && !isDesktop(screen.pixel(p)))
+            return p;
+    }
+    return {};
+}
+
+} // namespace
+
+class TestEvening : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+
+    QString settingsPath() const { return m_home.filePath("Festafir/Settings.ini"); }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", m_home.path());
+        env.insert("XDG_RUNTIME_DIR", m_home.path());
+        env.insert("YELKORA_STATE_FILE", m_home.filePath("state.json"));
+        env.remove("QT_QPA_PLATFORM");
+        return env;
+    }
+
+    QMap<QString, QString> storedKeys() const {
+        QMap<QString, QString> keys;
+        QFile file(settingsPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return keys;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const int eq = line.indexOf('=');
+            if (eq > 0)
+                keys.insert(QString::fromUtf8(line.left(eq)).trimmed(),
+                            QString::fromUtf8(line.mid(eq + 1)).trimmed());
+        }
+        return keys;
+    }
+
+    QJsonObject startupState() const {
+        QFile file(m_home.filePath("state.json"));
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                              : QJsonObject();
+    }
+
+    // Starts the program and waits until the tree window shows a drawn tree.
+    bool start(QProcess& program, X11& x, xcb_window_t& tree, QRect& treeRect) {
+        QFile::remove(m_home.filePath("state.json"));
+        program.setProcessEnvironment(environment());
+        program.start(kProgram, {});
+        if (!program.waitForStarted())
+            return false;
+        if (!waitFor([&] { return (tree = x.find(program.processId(), "Form2")) != 0; }, 20000))
+            return false;
+        treeRect = x.geometry(tree);
+        // The tree fades in over about a second.
+        return waitFor([&] { return !drawnPointIn(treeRect).isNull(); }, 15000) &&
+               waitFor([&] { return !startupState().isEmpty(); }, 5000);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_home.isValid());
+        QFile::setPermissions(m_home.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                 QFile::ExeOwner);
+        QVERIFY2(QFile::exists(kProgram), qPrintable(kProgram));
+        QVERIFY2(!run("which", {"xdotool"}).isEmpty(), "xdotool is needed");
+    }
+
+    // A first run: a right-click on the tree shows the panel at the pointer; closing the tree
+    // window stores every setting.
+    void rightClickShowsThePanelAndCloseStoresEverySetting() {
+        X11 x;
+        QVERIFY(x.ok());
+        QProcess program;
+        xcb_window_t tree = 0;
+        QRect treeRect;
+        QVERIFY(start(program, x, tree, treeRect));
+        QCOMPARE(treeRect.size(), QSize(540, 540)); // half the 1080-pixel screen
+        QCOMPARE(treeRect.topLeft(), QPoint(690, 0));
+
+        const QPoint onTree = drawnPointIn(treeRect);
+        QVERIFY(!onTree.isNull());
+        clickAt(onTree, 3);
+        xcb_window_t panel = 0;
+        QVERIFY(waitFor([&] { return (panel = x.find(program.processId(), "Settings")) != 0; },
+                        5000));
+        QTest::qWait(1100); // the fade-in takes 850 ms
+        QCOMPARE(x.geometry(panel).topLeft(), onTree);
+        QVERIFY(!isDesktop(screenshot().pixel(onTree + QPoint(160, 120))));
+
+        x.requestClose(tree);
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitCode(), 0);
+        const QMap<QString, QString> keys = storedKeys();
+        const QStringList expected{"Rotate",   "ts1",  "ts2",      "ts3",     "autorun",
+                                   "ontop",    "Mobility", "size", "rotation", "Lang",
+                                   "Opacity",  "top",  "left"};
+        for (const QString& key : expected)
+            QVERIFY2(keys.contains(key), qPrintable(key));
+        QCOMPARE(keys.value("size"), QString("540"));
+        QCOMPARE(keys.value("left"), QString("690"));
+    }
+
+    // The road of one evening: the panel, the speed, the size, the language, Exit; the next
+    // start restores what was left.
+    void theWholeEvening() {
+        QFile::remove(settingsPath());
+        X11 x;
+        QVERIFY(x.ok());
+        QProcess program;
+        xcb_window_t tree = 0;
+        QRect treeRect;
+        QVERIFY(start(program, x, tree, treeRect));
+
+        const QPoint onTree = drawnPointIn(treeRect);
+        clickAt(onTree, 3);
+        xcb_window_t panel = 0;
+        QVERIFY(waitFor([&] { return (panel = x.find(program.processId(), "Settings")) != 0; },
+                        5000));
+        QTest::qWait(1100);
+        const QPoint at = x.geometry(panel).topLeft();
+
+        // The speed slider (120, 82; 185 wide): a press on its groove jumps to the value
+        // there; 113 of its 170 pixels of travel from -15 give 5.
+        clickAt(at + QPoint(120 + 7 + 113, 82 + 8));
+        // The size slider (120, 34): 95 pixels of travel from 216 give 699.
+        clickAt(at + QPoint(120 + 7 + 95, 34 + 8));
+        QVERIFY(waitFor([&] { return x.geometry(tree).width() == 699; }, 3000));
+        QCOMPARE(x.geometry(tree).height(), 699);
+
+        // Belarusian, the third item of the language group (83, 111).
+        clickAt(at + QPoint(83 + 30, 111 + 80));
+        QTest::qWait(200);
+
+        // Exit (248, 192; 64 x 40): the panel and the tree fade out and the program ends.
+        clickAt(at + QPoint(248 + 32, 192 + 20));
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+
+        const QMap<QString, QString> keys = storedKeys();
+        QCOMPARE(keys.value("rotation"), QString("5"));
+        QCOMPARE(keys.value("size"), QString("699"));
+        QCOMPARE(keys.value("Lang"), QString("2"));
+        const QString storedTop = keys.value("top");
+        const QString storedLeft = keys.value("left");
+
+        // The next start.
+        QProcess again;
+        QVERIFY(start(again, x, tree, treeRect));
+        QCOMPARE(treeRect.size(), QSize(699, 699));
+        QCOMPARE(treeRect.topLeft(), QPoint(storedLeft.toInt(), storedTop.toInt()));
+        const QJsonObject state = startupState();
+        QCOMPARE(state.value("RotationStep").toDouble(), 5.0);
+        QCOMPARE(state.value("CurrentLang").toInt(), 2);
+        QCOMPARE(state.value("button2").toString(), QString::fromUtf8("Выхад"));
+        QCOMPARE(state.value("Label1").toString(), QString::fromUtf8("Памер"));
+        QVERIFY(state.value("str").toString().contains(QString::fromUtf8("Да Новага Года")));
+
+        x.requestClose(tree);
+        QVERIFY(again.waitForFinished(10000));
+        QCOMPARE(again.exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEvening)
+#include "tst_evening.moc"
