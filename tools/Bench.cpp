@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // yelkora-bench: prints the rendering and start-up figures, one `name: value` a line.
-// Run it under an X display (tools/with-display.sh -- build/yelkora-bench).
+// Run it under an X display (tools/with-display.sh -- build/yelkora-bench [--frames]).
 //   frame_ms_msaa4, frame_ms_noaa   median frame of the real scene at 540 x 540 through the
 //                                   tree window's redraw path (draw, present, read back,
 //                                   reshape), finished with glFinish
@@ -10,6 +10,7 @@
 //                                   (534 000 vertices, 852 000 triangles), flat shaded, no
 //                                   MSAA: about the cheapest frame such a scene can have here
 //   ratio_msaa4_to_reference        the first over the reference
+//   frame_cpu_ms_msaa4, _noaa       CPU time per frame of all the process's threads
 //   idle_frames_per_s               frames drawn in a second with every animation stopped
 //   first_frame_ms                  from starting the yelkora process to its first frame
 //   peak_rss_mb                     the program's peak resident memory over a few seconds
@@ -31,6 +32,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -63,11 +65,29 @@ void waitFor(const std::function<bool()>& done, int timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-double windowFrameMs(yelkora::TTreeW& window, int samples) {
+// CPU time of the whole process (the rasteriser's threads included), in milliseconds.
+double processCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) {
+        return t.tv_sec * 1e3 + t.tv_usec * 1e-3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+struct FrameTimes {
+    double wallMs = 0.0; // median
+    double cpuMs = 0.0;  // mean CPU time per frame over all threads
+};
+
+FrameTimes windowFrameMs(yelkora::TTreeW& window, int samples) {
     window.setSamples(samples);
     QOpenGLFunctions* gl = window.glContext()->functions();
     std::vector<double> times;
+    double cpuStart = 0.0;
     for (int i = 0; i < kWarmupFrames + kTimedFrames; ++i) {
+        if (i == kWarmupFrames)
+            cpuStart = processCpuMs();
         QElapsedTimer timer;
         timer.start();
         window.renderNow();
@@ -76,7 +96,7 @@ double windowFrameMs(yelkora::TTreeW& window, int samples) {
         if (i >= kWarmupFrames)
             times.push_back(ms);
     }
-    return median(times);
+    return {median(times), (processCpuMs() - cpuStart) / kTimedFrames};
 }
 
 // Short strands of tiny triangles filling a cone the size of the tree, seen by the same
@@ -244,8 +264,8 @@ int main(int argc, char* argv[]) {
     }
     QGuiApplication app(argc, argv);
 
-    double msaa = 0.0;
-    double noaa = 0.0;
+    FrameTimes msaa;
+    FrameTimes noaa;
     double idleFrames = 0.0;
     yelkora::Camera camera;
     {
@@ -275,12 +295,18 @@ int main(int argc, char* argv[]) {
     }
     const double reference = referenceFlatMs(camera);
 
-    print("frame_ms_msaa4", msaa);
-    print("frame_ms_noaa", noaa);
+    print("frame_ms_msaa4", msaa.wallMs);
+    print("frame_ms_noaa", noaa.wallMs);
     print("reference_flat_ms", reference);
-    print("ratio_msaa4_to_reference", reference > 0.0 ? msaa / reference : 0.0);
+    print("ratio_msaa4_to_reference", reference > 0.0 ? msaa.wallMs / reference : 0.0);
+    // Less disturbed by other work on the machine than the wall-clock figures.
+    print("frame_cpu_ms_msaa4", msaa.cpuMs);
+    print("frame_cpu_ms_noaa", noaa.cpuMs);
     print("idle_frames_per_s", idleFrames);
 
+    // --frames: the frame figures only, for quick comparisons.
+    if (QCoreApplication::arguments().contains(QStringLiteral("--frames")))
+        return 0;
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/yelkora");
     std::vector<double> starts;
     double rss = 0.0;

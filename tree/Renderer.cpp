@@ -598,9 +598,12 @@ void Renderer::render(Scene& scene, const QSize& size, double now) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     // Premultiplied colour over what is already drawn; alpha accumulates the same way, so
-    // the frame composes correctly over the desktop.
-    glEnable(GL_BLEND);
+    // the frame composes correctly over the desktop. Only textures with transparent texels
+    // need it: every other surface is opaque, and blending would make the rasteriser read
+    // back every sample it writes.
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
+    bool blending = false;
     glFrontFace(GL_CCW);
     glCullFace(GL_BACK);
 
@@ -686,6 +689,14 @@ void Renderer::render(Scene& scene, const QSize& size, double now) {
             glUniform1f(program->shininess, static_cast<float>(std::max(material.shininess, 1)));
             glUniform1i(program->hasSpecular, specular.isNull() ? 0 : 1);
             glUniform1i(program->twoSided, gpu->closed ? 0 : 1);
+            const bool blend = texture && texture->transparent;
+            if (blend != blending) {
+                blending = blend;
+                if (blending)
+                    glEnable(GL_BLEND);
+                else
+                    glDisable(GL_BLEND);
+            }
             if (gpu->closed != culling) {
                 culling = gpu->closed;
                 if (culling)
