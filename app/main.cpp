@@ -14,11 +14,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QFile>
-#include <QGuiApplication>
 #include <QScreen>
 #include <unistd.h>
 
@@ -47,7 +47,10 @@ void restartWithHugePages(char* argv[]) {
         tunables.isEmpty() ? QByteArray(kHugePageTunable) : tunables + ':' + kHugePageTunable;
     if (setenv("GLIBC_TUNABLES", wanted.constData(), 1) != 0)
         return;
-    execv("/proc/self/exe", argv);
+    // By its real path, so that the process keeps its name ("yelkora", not "exe").
+    const QByteArray self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toLocal8Bit();
+    if (!self.isEmpty())
+        execv(self.constData(), argv);
     // Still here: the restart failed; go on as we are.
     if (tunables.isEmpty())
         unsetenv("GLIBC_TUNABLES");
