@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <future>
+#include <malloc.h>
 #include <QFile>
 #include <QMatrix3x3>
 #include <QOpenGLContext>
@@ -440,6 +441,9 @@ void Renderer::upload(const Scene& scene, const AssetLibrary& library) {
     m_textureWorker = {};
     m_textureFutures.clear();
     m_preparedTextures.clear();
+    // Decoding and loading left tens of megabytes free inside the heaps (the decoder's
+    // buffers, the worker thread's arena); hand them back now that loading is over.
+    malloc_trim(0);
     m_materialTextures.clear();
     m_pendingTextures.clear();
     for (const auto& material : scene.materials()) {
