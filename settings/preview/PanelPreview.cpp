@@ -5,10 +5,7 @@
 // Shows the settings panel at a place on the screen, fades it in as the tree window would,
 // and keeps it up for a while (20 s by default), so it can be looked at or photographed.
 // With --grab it renders the panel's content to FILE (no display needed) and quits; with
-// --lang it puts the texts of that language (0..3) into the controls, as the language
-// switch does, to see how each language fits.
-#include "Countdown.h"
-#include "LanguageTexts.h"
+// --lang it picks that language (0..3) on the language switch, to see how each language fits.
 #include "TForm1.h"
 #include "TForm1Ui.h"
 
@@ -34,31 +31,10 @@ int main(int argc, char** argv) {
     yelkora::TForm1 panel;
     panel.loadsettings();
     if (parser.isSet(lang)) {
-        using yelkora::UiText;
-        const int n = parser.value(lang).toInt();
-        yelkora::CurrentLang = n;
-        Ui::TForm1& ui = panel.ui();
-        ui.rg2->setItemIndex(n);
-        const auto text = [n](UiText t) {
-            return yelkora::uiText(n, t);
-        };
-        ui.rg2->setCaption(text(UiText::Rg2Caption));
-        ui.Label1->setText(text(UiText::Label1Caption));
-        ui.Label3->setText(text(UiText::Label3Caption));
-        ui.Label2->setText(text(UiText::Label2Caption));
-        ui.switch3->setText(text(UiText::Switch3Caption));
-        ui.switch2->setText(text(UiText::Switch2Caption));
-        ui.switch1->setText(text(UiText::Switch1Caption));
-        ui.button1->setText(text(UiText::Button1Caption));
-        ui.button2->setText(text(UiText::Button2Caption));
-        ui.ddog->setText(text(UiText::DdogCaption));
-        ui.kover->setText(text(UiText::KoverCaption));
-        ui.fonariki->setText(text(UiText::FonarikiCaption));
-        for (yelkora::ToggleSwitch* toggle :
-             {ui.ToggleSwitch1, ui.ToggleSwitch2, ui.ToggleSwitch3}) {
-            toggle->setOnCaption(text(UiText::ToggleOnCaption));
-            toggle->setOffCaption(text(UiText::ToggleOffCaption));
-        }
+        // Chosen as a click on the language switch would choose it, so the panel shows exactly
+        // what the switch puts into the controls.
+        panel.ui().rg2->setItemIndex(parser.value(lang).toInt());
+        panel.rg2CheckBoxClick();
     }
     panel.timetonewyearTimer();
 
