@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OfficeCheckBox.h"
 
+#include "OfficeGlyph.h"
 #include "WindowColours.h"
 
 #include <QKeyEvent>
@@ -16,10 +17,6 @@ namespace {
 constexpr int kGlyphSize = 13;
 constexpr int kGlyphLeft = 1;
 constexpr int kTextGap = 5;
-constexpr QColor kGlyphBorder{28, 81, 128};
-constexpr QColor kGlyphBorderHot{230, 139, 44};
-constexpr QColor kGlyphTop{255, 255, 255};
-constexpr QColor kGlyphBottom{218, 230, 244};
 constexpr QColor kCheck = colours::clNavy;
 constexpr QColor kDisabled = colours::clGray;
 
@@ -62,11 +59,8 @@ void OfficeCheckBox::paintEvent(QPaintEvent*) {
     const bool enabled = isEnabled();
     const QRectF glyph = QRectF(glyphRect()).adjusted(0.5, 0.5, -0.5, -0.5);
 
-    QLinearGradient fill(glyph.topLeft(), glyph.bottomLeft());
-    fill.setColorAt(0, kGlyphTop);
-    fill.setColorAt(1, m_pressed ? kGlyphBottom.darker(112) : kGlyphBottom);
-    painter.setBrush(fill);
-    painter.setPen(QPen(!enabled ? kDisabled : m_hovered ? kGlyphBorderHot : kGlyphBorder, 1));
+    painter.setBrush(officeglyph::face(glyph, m_pressed));
+    painter.setPen(officeglyph::rim(enabled, m_hovered));
     painter.drawRoundedRect(glyph, 1.5, 1.5);
 
     if (m_checked) {

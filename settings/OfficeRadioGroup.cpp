@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OfficeRadioGroup.h"
 
+#include "OfficeGlyph.h"
 #include "WindowColours.h"
 
 #include <algorithm>
@@ -20,10 +21,6 @@ constexpr int kGlyphLeft = 6;
 constexpr int kTextGap = 4;
 constexpr int kItemsBottomPadding = 4;
 constexpr QColor kBorder = colours::clNavy;
-constexpr QColor kGlyphBorder{28, 81, 128};
-constexpr QColor kGlyphBorderHot{230, 139, 44};
-constexpr QColor kGlyphTop{255, 255, 255};
-constexpr QColor kGlyphBottom{218, 230, 244};
 constexpr QColor kDotCentre{70, 110, 215};
 constexpr QColor kDot = colours::clNavy;
 constexpr QColor kDisabled = colours::clGray;
@@ -103,14 +100,8 @@ void OfficeRadioGroup::paintEvent(QPaintEvent*) {
         const QRectF glyph(row.left() + kGlyphLeft - 3 + 0.5,
                            row.top() + (row.height() - kGlyphSize) / 2 + 0.5, kGlyphSize - 1,
                            kGlyphSize - 1);
-        QLinearGradient fill(glyph.topLeft(), glyph.bottomLeft());
-        fill.setColorAt(0, kGlyphTop);
-        fill.setColorAt(1, i == m_pressedItem ? kGlyphBottom.darker(112) : kGlyphBottom);
-        painter.setBrush(fill);
-        painter.setPen(QPen(!enabled             ? kDisabled
-                            : i == m_hoveredItem ? kGlyphBorderHot
-                                                 : kGlyphBorder,
-                            1));
+        painter.setBrush(officeglyph::face(glyph, i == m_pressedItem));
+        painter.setPen(officeglyph::rim(enabled, i == m_hoveredItem));
         painter.drawEllipse(glyph);
         if (i == m_itemIndex) {
             QRadialGradient dot(glyph.center() - QPointF(0.8, 0.8), 3.6);
