@@ -1,28 +1,18 @@
 // SPDX-FileCopyrightText: 2026 Yelkora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Autostart.h"
+#include "TemporaryConfigFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace yelkora;
+using namespace yelkora::test;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
 
 // Reads an Exec value back the way a launcher must: first the string escapes of the file,
 // then the quoting of one argument, then %% as a literal %. Returns the single argument, or
@@ -88,14 +78,12 @@ QString execLine(const QByteArray& entry) {
 class TestAutostart : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_config;
-    QString entryPath() const { return m_config->path() + "/autostart/Yelkora.desktop"; }
+    TemporaryConfigFolder m_config;
+    QString entryPath() const { return m_config.path() + "/autostart/Yelkora.desktop"; }
 
 private slots:
     void init() {
-        m_config = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_config->isValid());
-        qputenv("XDG_CONFIG_HOME", m_config->path().toLocal8Bit());
+        QVERIFY(m_config.renew());
         ShortcutPending = false;
         initShortcutPath();
     }
@@ -142,7 +130,7 @@ private slots:
     }
 
     void checkingWritesTheEntryAtTheEnd() {
-        const QString program = m_config->path() + "/odd \"dir\" $HOME/yelkora";
+        const QString program = m_config.path() + "/odd \"dir\" $HOME/yelkora";
         QVERIFY(writeShortcutIfPending(program)); // not pending: nothing to do
         QVERIFY(!QFile::exists(entryPath()));
 
@@ -153,7 +141,7 @@ private slots:
         const QByteArray entry = readAll(entryPath());
         QCOMPARE(unquoteExec(execLine(entry)), program);
         QVERIFY(entry.startsWith("[Desktop Entry]\nType=Application\nName=Yelkora\nComment=\n"));
-        QCOMPARE(QDir(m_config->path() + "/autostart").entryList(QDir::Files),
+        QCOMPARE(QDir(m_config.path() + "/autostart").entryList(QDir::Files),
                  QStringList{"Yelkora.desktop"});
     }
 
@@ -193,7 +181,7 @@ private slots:
     }
 
     void aStrayPathIsNeverTouched() {
-        const QString elsewhere = m_config->path() + "/notes.txt";
+        const QString elsewhere = m_config.path() + "/notes.txt";
         QVERIFY(writeAll(elsewhere, "keep"));
         ShortcutPath = elsewhere;
         Switch1Switch(false);
@@ -213,8 +201,8 @@ private slots:
 
     void aFailedWriteIsReported() {
         // A plain file where the config folder should be.
-        QVERIFY(writeAll(m_config->path() + "/blocked", "x"));
-        qputenv("XDG_CONFIG_HOME", (m_config->path() + "/blocked").toLocal8Bit());
+        QVERIFY(writeAll(m_config.path() + "/blocked", "x"));
+        qputenv("XDG_CONFIG_HOME", (m_config.path() + "/blocked").toLocal8Bit());
         initShortcutPath();
         Switch1Switch(true);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^yelkora: cannot write the "
@@ -228,8 +216,8 @@ private slots:
         const QString gio = QStandardPaths::findExecutable("gio");
         if (gio.isEmpty())
             QSKIP("gio is not installed");
-        const QString marker = m_config->path() + "/started";
-        const QString program = m_config->path() + "/my \"odd\" $dir `x` \\ here/yelkora";
+        const QString marker = m_config.path() + "/started";
+        const QString program = m_config.path() + "/my \"odd\" $dir `x` \\ here/yelkora";
         QVERIFY(writeAll(program, "#!/bin/sh\nprintf '%s' \"$0\" > '" + marker.toUtf8() + "'\n"));
         QVERIFY(
             QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));

@@ -1,16 +1,17 @@
 // SPDX-FileCopyrightText: 2026 Yelkora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SettingsFile.h"
+#include "TemporaryConfigFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 using namespace yelkora;
+using namespace yelkora::test;
 
 namespace {
 
@@ -24,17 +25,6 @@ void recordWarnings(QtMsgType type, const QMessageLogContext&, const QString& me
         g_warnings << message;
     else
         fprintf(stderr, "%s\n", qPrintable(message));
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
 QByteArray fixture(const char* name) {
@@ -85,14 +75,12 @@ int field(const SettingsValues& v, const QString& name) {
 class TestSettingsFile : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_config;
-    QString settingsPath() const { return m_config->path() + "/Festafir/Settings.ini"; }
+    TemporaryConfigFolder m_config;
+    QString settingsPath() const { return m_config.path() + "/Festafir/Settings.ini"; }
 
 private slots:
     void init() {
-        m_config = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_config->isValid());
-        qputenv("XDG_CONFIG_HOME", m_config->path().toLocal8Bit());
+        QVERIFY(m_config.renew());
         g_warnings.clear();
         qInstallMessageHandler(recordWarnings);
     }
@@ -107,17 +95,17 @@ private slots:
 
         // Unset or empty: the user's ~/.config, never the root of a drive.
         const QByteArray home = qgetenv("HOME");
-        qputenv("HOME", m_config->path().toLocal8Bit() + "/home");
+        qputenv("HOME", m_config.path().toLocal8Bit() + "/home");
         for (const QByteArray& value : {QByteArray(), QByteArray("relative/path")}) {
             if (value.isNull())
                 qunsetenv("XDG_CONFIG_HOME");
             else
                 qputenv("XDG_CONFIG_HOME", value);
             QCOMPARE(SettingsFile::defaultPath(),
-                     m_config->path() + "/home/.config/Festafir/Settings.ini");
+                     m_config.path() + "/home/.config/Festafir/Settings.ini");
         }
         qputenv("XDG_CONFIG_HOME", "");
-        QCOMPARE(SettingsFile::defaultFolder(), m_config->path() + "/home/.config/Festafir");
+        QCOMPARE(SettingsFile::defaultFolder(), m_config.path() + "/home/.config/Festafir");
         qputenv("HOME", home);
     }
 
@@ -327,14 +315,14 @@ private slots:
         QVERIFY(!writeSettings(file, values));
         QCOMPARE(g_warnings.size(), 2);
         QCOMPARE(readAll(settingsPath()), original);
-        QCOMPARE(QDir(m_config->path() + "/Festafir").entryList(QDir::Files),
+        QCOMPARE(QDir(m_config.path() + "/Festafir").entryList(QDir::Files),
                  QStringList{"Settings.ini"});
     }
 
     void anUncreatableFolderIsReportedOnce() {
         // A plain file where the config folder should be: no one, root included, can create
         // a folder below it.
-        const QString blocker = m_config->path() + "/not-a-folder";
+        const QString blocker = m_config.path() + "/not-a-folder";
         QVERIFY(writeAll(blocker, "x"));
         qputenv("XDG_CONFIG_HOME", blocker.toLocal8Bit());
 
@@ -392,7 +380,7 @@ private slots:
             QCOMPARE(file.readString("Foreign", "key19999"), QString(40, u'v'));
 
             const QStringList leftovers =
-                QDir(m_config->path() + "/Festafir").entryList(QDir::Files);
+                QDir(m_config.path() + "/Festafir").entryList(QDir::Files);
             interrupted += int(leftovers.size() - 1 - leftoversBefore);
             leftoversBefore = leftovers.size() - 1;
         }
