@@ -16,6 +16,7 @@
 #include "Models.h"
 #include "Poses.h"
 #include "Random.h"
+#include "Rgb.h"
 
 #include <algorithm>
 #include <array>
@@ -411,16 +412,6 @@ bool pack(std::vector<Chart>& charts, double texelsPerUnit) {
 
 // ---- the coat ------------------------------------------------------------------------
 
-struct Rgb {
-    double r, g, b;
-};
-Rgb mix(const Rgb& a, const Rgb& b, double t) {
-    return {lerp(a.r, b.r, t), lerp(a.g, b.g, t), lerp(a.b, b.b, t)};
-}
-Rgb scaled(const Rgb& a, double s) {
-    return {a.r * s, a.g * s, a.b * s};
-}
-
 constexpr Rgb kSable{196, 124, 52};
 constexpr Rgb kSableDark{92, 52, 24};
 constexpr Rgb kWhite{240, 236, 226};
@@ -589,13 +580,6 @@ Rgb capColour(const Vec2& strip, double trimEnd) {
     d = std::min({d, upper, lower});
     const double ink = 1 - smoothstep(width * 0.5, width * 0.5 + 0.006, d);
     return mix(colour, kCapWhite, ink);
-}
-
-QRgb toRgb(const Rgb& c) {
-    auto channel = [](double v) {
-        return std::clamp(static_cast<int>(std::lround(v)), 0, 255);
-    };
-    return qRgb(channel(c.r), channel(c.g), channel(c.b));
 }
 
 } // namespace
@@ -809,13 +793,13 @@ Dog makeDog() {
                 const Source& sa = sources[ia];
                 const Vec3 q = sa.design * w0 + sources[ib].design * w1 + sources[ic].design * w2;
                 if (sa.axis >= 6) {
-                    const QRgb colour = toRgb(sa.axis == 6 ? capColour({q.x, q.y}, trimEnd)
-                                                           : scaled(kCapWhite, 0.97));
+                    const QRgb colour = opaque(sa.axis == 6 ? capColour({q.x, q.y}, trimEnd)
+                                                            : scaled(kCapWhite, 0.97));
                     open.setPixel(x, y, colour);
                     shut.setPixel(x, y, colour);
                 } else {
-                    open.setPixel(x, y, toRgb(coatColour(body, q, true)));
-                    shut.setPixel(x, y, toRgb(coatColour(body, q, false)));
+                    open.setPixel(x, y, opaque(coatColour(body, q, true)));
+                    shut.setPixel(x, y, opaque(coatColour(body, q, false)));
                 }
             }
     }

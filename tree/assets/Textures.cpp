@@ -7,6 +7,7 @@
 
 #include "Geometry.h"
 #include "Random.h"
+#include "Rgb.h"
 #include "RugLayout.h"
 #include "TreeLayout.h"
 
@@ -14,22 +15,6 @@
 
 namespace yelkora::assetgen {
 namespace {
-
-struct Rgb {
-    double r, g, b;
-};
-Rgb mix(const Rgb& a, const Rgb& b, double t) {
-    return {lerp(a.r, b.r, t), lerp(a.g, b.g, t), lerp(a.b, b.b, t)};
-}
-Rgb scaled(const Rgb& a, double s) {
-    return {a.r * s, a.g * s, a.b * s};
-}
-QRgb opaque(const Rgb& c) {
-    auto channel = [](double v) {
-        return std::clamp(static_cast<int>(std::lround(v)), 0, 255);
-    };
-    return qRgb(channel(c.r), channel(c.g), channel(c.b));
-}
 
 // Coverage of a shape from its signed distance in texels: 1 inside, 0 outside.
 double fill(double distance, double texel) {
