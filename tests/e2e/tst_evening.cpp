@@ -4,6 +4,9 @@
 // The real program driven the way a person drives it: pointer events through the X server
 // (xdotool), the screen read back from the composited desktop, the settings file read after
 // the run. Needs the X display with a compositor that `make test` provides.
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -13,10 +16,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <xcb/xcb.h>
 
 namespace {
@@ -66,8 +65,8 @@ public:
     bool ok() const { return !xcb_connection_has_error(m_c); }
 
     xcb_atom_t atom(const char* name) const {
-        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-            m_c, xcb_intern_atom(m_c, 0, std::strlen(name), name), nullptr));
+        const Reply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, std::strlen(name), name), nullptr));
         return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     }
 
@@ -100,8 +99,8 @@ public:
     }
 
     bool viewable(xcb_window_t w) const {
-        const Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(
-            m_c, xcb_get_window_attributes(m_c, w), nullptr));
+        const Reply<xcb_get_window_attributes_reply_t> a(
+            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, w), nullptr));
         return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
     }
 
@@ -214,8 +213,8 @@ class TestEvening : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_home.isValid());
-        QFile::setPermissions(m_home.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                 QFile::ExeOwner);
+        QFile::setPermissions(m_home.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY2(QFile::exists(kProgram), qPrintable(kProgram));
         QVERIFY2(!run("which", {"xdotool"}).isEmpty(), "xdotool is needed");
     }
@@ -236,8 +235,8 @@ private slots:
         QVERIFY(!onTree.isNull());
         clickAt(onTree, 3);
         xcb_window_t panel = 0;
-        QVERIFY(waitFor([&] { return (panel = x.find(program.processId(), "Settings")) != 0; },
-                        5000));
+        QVERIFY(
+            waitFor([&] { return (panel = x.find(program.processId(), "Settings")) != 0; }, 5000));
         QTest::qWait(1100); // the fade-in takes 850 ms
         QCOMPARE(x.geometry(panel).topLeft(), onTree);
         QVERIFY(!isDesktop(screenshot().pixel(onTree + QPoint(160, 120))));
@@ -246,9 +245,9 @@ private slots:
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitCode(), 0);
         const QMap<QString, QString> keys = storedKeys();
-        const QStringList expected{"Rotate",   "ts1",  "ts2",      "ts3",     "autorun",
-                                   "ontop",    "Mobility", "size", "rotation", "Lang",
-                                   "Opacity",  "top",  "left"};
+        const QStringList expected{"Rotate",  "ts1",      "ts2",  "ts3",      "autorun",
+                                   "ontop",   "Mobility", "size", "rotation", "Lang",
+                                   "Opacity", "top",      "left"};
         for (const QString& key : expected)
             QVERIFY2(keys.contains(key), qPrintable(key));
         QCOMPARE(keys.value("size"), QString("540"));
@@ -269,8 +268,8 @@ private slots:
         const QPoint onTree = drawnPointIn(treeRect);
         clickAt(onTree, 3);
         xcb_window_t panel = 0;
-        QVERIFY(waitFor([&] { return (panel = x.find(program.processId(), "Settings")) != 0; },
-                        5000));
+        QVERIFY(
+            waitFor([&] { return (panel = x.find(program.processId(), "Settings")) != 0; }, 5000));
         QTest::qWait(1100);
         const QPoint at = x.geometry(panel).topLeft();
 

@@ -50,9 +50,9 @@ private slots:
 
         // A first run puts the 540-pixel window at the top centre of the 1920 x 1080 screen.
         const QRect window(690, 0, 540, 540);
-        for (const QPoint corner : {window.topLeft() + QPoint(3, 3),
-                                    window.topRight() + QPoint(-3, 3),
-                                    window.bottomLeft() + QPoint(3, -3)})
+        for (const QPoint corner :
+             {window.topLeft() + QPoint(3, 3), window.topRight() + QPoint(-3, 3),
+              window.bottomLeft() + QPoint(3, -3)})
             QVERIFY2(isDesktop(screen.pixel(corner)),
                      qPrintable(QStringLiteral("corner %1,%2 is #%3")
                                     .arg(corner.x())
