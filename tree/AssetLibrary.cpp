@@ -273,6 +273,14 @@ AssetBytes readAsset(const QString& path, QString* error = nullptr) {
             bytes.persistent = true;
             return bytes;
         }
+        // Reading a compressed resource through QFile inflates it into one buffer and copies
+        // it into another; for the big textures that doubled the peak memory of the start.
+        if (resource.isValid() && resource.size() > 0) {
+            bytes.owned = resource.uncompressedData();
+            bytes.data = reinterpret_cast<const unsigned char*>(bytes.owned.constData());
+            bytes.size = bytes.owned.size();
+            return bytes;
+        }
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -309,7 +317,7 @@ std::uint32_t littleEndian32(const unsigned char* p) {
            std::uint32_t(p[3]) << 24;
 }
 
-QImage wrapRawImage(const AssetBytes& bytes) {
+QImage wrapRawImage(AssetBytes&& bytes) {
     if (!bytes.data || bytes.size < kRawHeaderSize || std::memcmp(bytes.data, kRawMagic, 8) != 0)
         return {};
     const std::uint32_t width = littleEndian32(bytes.data + 8);
@@ -317,10 +325,15 @@ QImage wrapRawImage(const AssetBytes& bytes) {
     if (width == 0 || height == 0 || width > 16384 || height > 16384 ||
         bytes.size - kRawHeaderSize < qint64(width) * height * 4)
         return {};
-    const QImage view(bytes.data + kRawHeaderSize, int(width), int(height), int(width) * 4,
-                      QImage::Format_RGBA8888);
-    // A resource lives as long as the program, so the image can look at it in place.
-    return bytes.persistent ? view : view.copy();
+    const uchar* pixels = bytes.data + kRawHeaderSize;
+    // A resource lives as long as the program, so the image can look at it in place; a
+    // buffer read for it is handed over to the image, which frees it with its last copy.
+    if (bytes.persistent)
+        return QImage(pixels, int(width), int(height), int(width) * 4, QImage::Format_RGBA8888);
+    auto* owner = new QByteArray(std::move(bytes.owned));
+    return QImage(
+        pixels, int(width), int(height), int(width) * 4, QImage::Format_RGBA8888,
+        [](void* buffer) { delete static_cast<QByteArray*>(buffer); }, owner);
 }
 
 } // namespace
@@ -369,8 +382,7 @@ QImage AssetLibrary::image(const QString& key) const {
     const QString path = m_root + QLatin1Char('/') + key;
     const QString raw = rawImagePath(path);
     if (QFile::exists(raw)) {
-        AssetBytes bytes = readAsset(raw);
-        QImage image = wrapRawImage(bytes);
+        QImage image = wrapRawImage(readAsset(raw));
         if (!image.isNull())
             return image;
     }
