@@ -14,6 +14,7 @@
 //   idle_frames_per_s               frames drawn in a second with every animation stopped
 //   first_frame_ms                  from starting the yelkora process to its first frame
 //   peak_rss_mb                     the program's peak resident memory over a few seconds
+#include "OffscreenGL.h"
 #include "TTreeW.h"
 #include "X11Desktop.h"
 
@@ -24,7 +25,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLFunctions_3_3_Core>
@@ -102,15 +102,8 @@ FrameTimes windowFrameMs(yelkora::TTreeW& window, int samples) {
 // Short strands of tiny triangles filling a cone the size of the tree, seen by the same
 // camera: the shape of the declared scene's load without its materials.
 double referenceFlatMs(const yelkora::Camera& camera) {
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QOffscreenSurface surface;
-    surface.setFormat(format);
-    surface.create();
-    QOpenGLContext context;
-    context.setFormat(format);
-    if (!context.create() || !context.makeCurrent(&surface))
+    yelkora::OffscreenGL context;
+    if (!context.makeCurrent())
         return -1.0;
     QOpenGLFunctions_3_3_Core gl;
     gl.initializeOpenGLFunctions();

@@ -10,6 +10,7 @@
 //   scene at the declared pose, as JSON. Needs no display.
 #include "AssetLibrary.h"
 #include "EmbeddedAssets.h"
+#include "OffscreenGL.h"
 #include "Renderer.h"
 #include "SceneModel.h"
 #include "X11Desktop.h"
@@ -23,7 +24,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QOffscreenSurface>
 #include <QOpenGLContext>
 
 namespace {
@@ -157,16 +157,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    QOffscreenSurface surface;
-    surface.setFormat(format);
-    surface.create();
-    QOpenGLContext context;
-    context.setFormat(format);
-    if (!context.create() || context.format().version() < qMakePair(3, 3) ||
-        !context.makeCurrent(&surface)) {
+    yelkora::OffscreenGL context;
+    if (!context.makeCurrent()) {
         fail(QStringLiteral("no OpenGL 3.3 context on this display"));
         return 1;
     }

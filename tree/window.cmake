@@ -2,6 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # yelkora_treewindow: the renderer with its shaders and the tree window.
 add_library(yelkora_treewindow STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/OffscreenGL.h
+    ${CMAKE_CURRENT_LIST_DIR}/OffscreenGL.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Renderer.h
     ${CMAKE_CURRENT_LIST_DIR}/Renderer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TTreeW.h
