@@ -301,9 +301,11 @@ AssetBytes readAsset(const QString& path, QString* error = nullptr) {
 
 // Decoding a 4096 x 2048 PNG takes a third of a second here, longer than the whole start
 // may take. So an image may also come pre-decoded beside its key ("rug.png" -> "rug.rgba"):
-// the 8 bytes "YLKRGBA1", width and height as 32-bit little-endian numbers, then the rows
-// top to bottom as straight RGBA bytes. Embedded uncompressed, it is used where it lies.
-constexpr char kRawMagic[] = "YLKRGBA1";
+// "YLKRGBA1" for straight or "YLKRGBP1" for premultiplied RGBA, width and height as 32-bit
+// little-endian numbers, then the rows top to bottom. Embedded uncompressed, it is used
+// where it lies.
+constexpr char kStraightMagic[] = "YLKRGBA1";
+constexpr char kPremultipliedMagic[] = "YLKRGBP1";
 constexpr qint64 kRawHeaderSize = 16;
 
 QString rawImagePath(const QString& path) {
@@ -318,7 +320,14 @@ std::uint32_t littleEndian32(const unsigned char* p) {
 }
 
 QImage wrapRawImage(AssetBytes&& bytes) {
-    if (!bytes.data || bytes.size < kRawHeaderSize || std::memcmp(bytes.data, kRawMagic, 8) != 0)
+    if (!bytes.data || bytes.size < kRawHeaderSize)
+        return {};
+    QImage::Format format;
+    if (std::memcmp(bytes.data, kStraightMagic, 8) == 0)
+        format = QImage::Format_RGBA8888;
+    else if (std::memcmp(bytes.data, kPremultipliedMagic, 8) == 0)
+        format = QImage::Format_RGBA8888_Premultiplied;
+    else
         return {};
     const std::uint32_t width = littleEndian32(bytes.data + 8);
     const std::uint32_t height = littleEndian32(bytes.data + 12);
@@ -329,10 +338,10 @@ QImage wrapRawImage(AssetBytes&& bytes) {
     // A resource lives as long as the program, so the image can look at it in place; a
     // buffer read for it is handed over to the image, which frees it with its last copy.
     if (bytes.persistent)
-        return QImage(pixels, int(width), int(height), int(width) * 4, QImage::Format_RGBA8888);
+        return QImage(pixels, int(width), int(height), int(width) * 4, format);
     auto* owner = new QByteArray(std::move(bytes.owned));
     return QImage(
-        pixels, int(width), int(height), int(width) * 4, QImage::Format_RGBA8888,
+        pixels, int(width), int(height), int(width) * 4, format,
         [](void* buffer) { delete static_cast<QByteArray*>(buffer); }, owner);
 }
 

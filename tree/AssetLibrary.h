@@ -30,8 +30,10 @@ public:
     // The meshes of "<root>/<asset>.glb"; empty with a message in *error when unreadable.
     std::vector<std::shared_ptr<const MeshGeometry>> meshes(const QString& asset,
                                                             QString* error = nullptr) const;
-    // "<root>/<key>" as straight RGBA (Format_RGBA8888); a null image when missing. A
-    // pre-decoded image embedded uncompressed is returned in place, without a copy.
+    // "<root>/<key>" as RGBA: straight (Format_RGBA8888) when decoded, or as its
+    // pre-decoded copy was stored (straight or premultiplied, possibly already reduced to
+    // the size the renderer keeps); a null image when missing. A pre-decoded image
+    // embedded uncompressed is returned in place, without a copy.
     QImage image(const QString& key) const;
 
     QString root() const { return m_root; }

@@ -22,11 +22,13 @@ constexpr int kNormalAttribute = 1;
 constexpr int kTexCoordAttribute = 2;
 constexpr int kFloatsPerVertex = 8; // position 3, normal 3, texture coordinate 2
 constexpr GLuint kTextureUnit = 0;
-// The largest texture level kept on the GPU: 2048 x 1024 texels. The window is at most as
-// tall as the screen; at 1080 pixels the rug covers about 1000 x 330 pixels and the dog
-// 200 x 500, so larger levels would never be sampled there, and on this software
-// rasteriser every megabyte costs start-up time and memory.
-constexpr qsizetype kMaxTexels = 2048 * 1024;
+// A software rasteriser sorts a frame's triangles into screen tiles before it draws any,
+// holding the shaded vertices and a few hundred bytes per triangle until they are drawn:
+// for this scene some 30 MB a frame. Handing the frame over in batches of about this many
+// triangles, and letting only one batch wait while the next is prepared, bounds that.
+constexpr std::size_t kTrianglesPerBatch = 10000;
+// Never block a frame for long on a batch: after this the frame goes on regardless.
+constexpr GLuint64 kBatchWaitNs = 1'000'000'000;
 
 QVector3D rgb(Argb colour) {
     return {static_cast<float>((colour >> 16) & 0xFFu) / 255.0f,
@@ -46,78 +48,7 @@ QByteArray shaderSource(const QString& path, const QByteArray& defines) {
     return source;
 }
 
-bool hasTransparency(const QImage& image) {
-    for (int y = 0; y < image.height(); ++y) {
-        const uchar* line = image.constScanLine(y);
-        for (int x = 0; x < image.width(); ++x) {
-            if (line[4 * x + 3] != 0xFF)
-                return true;
-        }
-    }
-    return false;
-}
-
-// One level down: every texel the mean of a 2 x 2 block (the last row or column counted
-// twice for odd sizes) in premultiplied colour; `premultiply` converts straight texels of
-// the source on the way.
-QImage halve(const QImage& source, bool premultiply) {
-    const int width = std::max(1, source.width() / 2);
-    const int height = std::max(1, source.height() / 2);
-    QImage out(width, height, QImage::Format_RGBA8888_Premultiplied);
-    for (int y = 0; y < height; ++y) {
-        const uchar* rows[2] = {source.constScanLine(std::min(2 * y, source.height() - 1)),
-                                source.constScanLine(std::min(2 * y + 1, source.height() - 1))};
-        uchar* target = out.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            const int columns[2] = {4 * std::min(2 * x, source.width() - 1),
-                                    4 * std::min(2 * x + 1, source.width() - 1)};
-            unsigned sum[4] = {0, 0, 0, 0};
-            for (const uchar* row : rows) {
-                for (const int column : columns) {
-                    const uchar* texel = row + column;
-                    const unsigned alpha = texel[3];
-                    for (int c = 0; c < 3; ++c)
-                        sum[c] += premultiply ? (texel[c] * alpha + 127) / 255 : texel[c];
-                    sum[3] += alpha;
-                }
-            }
-            for (int c = 0; c < 4; ++c)
-                target[4 * x + c] = static_cast<uchar>((sum[c] + 2) / 4);
-        }
-    }
-    return out;
-}
-
 } // namespace
-
-TextureLevels prepareTexture(const QImage& input, qsizetype maxTexels) {
-    TextureLevels result;
-    if (input.isNull())
-        return result;
-    QImage level = input;
-    if (level.format() != QImage::Format_RGBA8888 &&
-        level.format() != QImage::Format_RGBA8888_Premultiplied)
-        level = input.convertToFormat(QImage::Format_RGBA8888);
-    result.transparent = hasTransparency(level);
-    // Opaque texels are the same straight or premultiplied.
-    bool straight = result.transparent && level.format() == QImage::Format_RGBA8888;
-    bool keeping = false;
-    for (;;) {
-        keeping = keeping || qsizetype(level.width()) * level.height() <= maxTexels;
-        if (keeping) {
-            if (straight) {
-                level = level.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-                straight = false;
-            }
-            result.levels.push_back(level);
-        }
-        if (level.width() == 1 && level.height() == 1)
-            break;
-        level = halve(level, straight);
-        straight = false;
-    }
-    return result;
-}
 
 bool meshIsClosed(const MeshGeometry& geometry) {
     const std::size_t vertexCount = geometry.vertexCount();
@@ -252,6 +183,12 @@ bool Renderer::initialize(QString* error) {
     m_layerProgram.release();
     // Core profile draws need a vertex array object even when no attribute is read.
     glGenVertexArrays(1, &m_emptyVao);
+    // Immutable texture storage is core in OpenGL 4.2 and an extension before.
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (context->format().version() >= qMakePair(4, 2) ||
+        context->hasExtension(QByteArrayLiteral("GL_ARB_texture_storage")))
+        m_textureStorage = reinterpret_cast<TextureStorage2D>(
+            context->getProcAddress(QByteArrayLiteral("glTexStorage2D")));
     m_initialized = true;
     return true;
 }
@@ -349,11 +286,21 @@ const Renderer::Texture* Renderer::uploadTexture(const QString& key, TextureLeve
     glBindTexture(GL_TEXTURE_2D, texture.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     // Row 0 of an image is its top, which is where glTF puts texture coordinate v = 0.
-    for (std::size_t level = 0; level < prepared.levels.size(); ++level) {
-        const QImage& image = prepared.levels[level];
+    // Storage for every level at once where the context can: defined level by level, the
+    // driver guesses the chain and may allocate it twice over when the guess is wrong.
+    const auto levelCount = static_cast<GLsizei>(prepared.levels.size());
+    if (m_textureStorage)
+        m_textureStorage(GL_TEXTURE_2D, levelCount, GL_RGBA8, texture.size.width(),
+                         texture.size.height());
+    for (GLint level = 0; level < levelCount; ++level) {
+        const QImage& image = prepared.levels[static_cast<std::size_t>(level)];
         glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(image.bytesPerLine() / 4));
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA8, image.width(),
-                     image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, image.constBits());
+        if (m_textureStorage)
+            glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, image.width(), image.height(), GL_RGBA,
+                            GL_UNSIGNED_BYTE, image.constBits());
+        else
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, image.width(), image.height(), 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, image.constBits());
     }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
@@ -391,8 +338,7 @@ void Renderer::prepareTextures(const Scene& scene, const AssetLibrary& library) 
     // and those moments should not add up.
     m_textureWorker = std::jthread([this, source = m_library.get()] {
         for (std::size_t i = 0; i < m_textureKeys.size(); ++i)
-            m_preparedTextures[i].set_value(
-                prepareTexture(source->image(m_textureKeys[i]), kMaxTexels));
+            m_preparedTextures[i].set_value(prepareTexture(source->image(m_textureKeys[i])));
     });
 }
 
@@ -475,8 +421,8 @@ const Renderer::Texture* Renderer::textureFor(const Material& material) {
     if (uploaded != m_textures.constEnd())
         texture = &uploaded.value();
     else if (m_library)
-        texture = uploadTexture(material.texture,
-                                prepareTexture(m_library->image(material.texture), kMaxTexels));
+        texture =
+            uploadTexture(material.texture, prepareTexture(m_library->image(material.texture)));
     m_materialTextures[&material] = texture;
     m_pendingTextures.erase(
         std::remove(m_pendingTextures.begin(), m_pendingTextures.end(), &material),
@@ -560,6 +506,23 @@ void Renderer::ensureFramebuffers(const QSize& size) {
     m_frameSize = size;
     m_fboSamples = m_samples;
     m_pixels.assign(static_cast<std::size_t>(size.width()) * size.height() * 4, 0);
+}
+
+void Renderer::waitForEarlierBatch() {
+    // The fence of the batch before: once it has passed, the rasteriser has drawn that batch
+    // and given back its memory, while the batch just sent is being drawn.
+    if (m_batchFence) {
+        glClientWaitSync(m_batchFence, GL_SYNC_FLUSH_COMMANDS_BIT, kBatchWaitNs);
+        glDeleteSync(m_batchFence);
+    }
+    m_batchFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+}
+
+void Renderer::dropBatchFence() {
+    if (m_batchFence)
+        glDeleteSync(m_batchFence);
+    m_batchFence = nullptr;
 }
 
 void Renderer::setFrameUniforms(Program& target, const Scene& scene) {
@@ -652,6 +615,7 @@ void Renderer::render(Scene& scene, const QSize& size, double now) {
         scene.camera.projectionMatrix(size.width(), size.height()) * scene.camera.viewMatrix();
     Program* current = nullptr;
     bool culling = false;
+    std::size_t trianglesInBatch = 0;
     glDisable(GL_CULL_FACE);
     glActiveTexture(GL_TEXTURE0 + kTextureUnit);
 
@@ -711,7 +675,13 @@ void Renderer::render(Scene& scene, const QSize& size, double now) {
             glBindVertexArray(gpu->vao);
             glDrawElements(GL_TRIANGLES, gpu->indexCount, gpu->indexType, nullptr);
             ++m_stats.meshesDrawn;
-            m_stats.trianglesDrawn += static_cast<std::size_t>(gpu->indexCount / 3);
+            const auto triangles = static_cast<std::size_t>(gpu->indexCount / 3);
+            m_stats.trianglesDrawn += triangles;
+            trianglesInBatch += triangles;
+            if (trianglesInBatch >= kTrianglesPerBatch) {
+                waitForEarlierBatch();
+                trianglesInBatch = 0;
+            }
         }
     }
     glBindVertexArray(0);
@@ -727,6 +697,7 @@ void Renderer::render(Scene& scene, const QSize& size, double now) {
         glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(),
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
+    dropBatchFence();
     m_keptFbo = m_sceneFbo;
 
     if (opacity < 1.0f) {
@@ -784,6 +755,7 @@ QImage Renderer::grabFrame() {
 void Renderer::release() {
     if (!m_initialized)
         return;
+    dropBatchFence();
     deleteFramebuffers();
     for (auto& [geometry, mesh] : m_meshes)
         deleteMesh(mesh);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "SceneModel.h"
+#include "TextureLevels.h"
 
 #include <array>
 #include <cstdint>
@@ -35,18 +36,6 @@ class AssetLibrary;
 // its front side needs lighting. Open surfaces (glass panels, the rug, needles) are drawn
 // from both sides.
 bool meshIsClosed(const MeshGeometry& geometry);
-
-// A texture as the renderer uploads it: premultiplied RGBA levels, the largest first, each
-// half the size of the one before, down to 1 x 1.
-struct TextureLevels {
-    std::vector<QImage> levels;
-    bool transparent = false; // some texel is not fully opaque
-};
-
-// Builds the mipmap levels on the CPU (a 2 x 2 box filter of premultiplied colour) and
-// leaves out the levels with more than `maxTexels` texels. An opaque image small enough
-// is used as it is, without a copy.
-TextureLevels prepareTexture(const QImage& image, qsizetype maxTexels);
 
 // How the lit material is evaluated; the scene gives colours, these give the look.
 struct ShadingParameters {
@@ -147,12 +136,17 @@ private:
     void ensureFramebuffers(const QSize& size);
     void deleteFramebuffers();
     void setFrameUniforms(Program& program, const Scene& scene);
+    void waitForEarlierBatch();
+    void dropBatchFence();
 
     ShadingParameters m_shading;
     std::array<std::unique_ptr<Program>, ProgramCount> m_programs;
     QOpenGLShaderProgram m_layerProgram;
     int m_layerOpacity = -1;
     GLuint m_emptyVao = 0;
+    GLsync m_batchFence = nullptr; // the last batch of the frame being drawn
+    using TextureStorage2D = void(QOPENGLF_APIENTRYP)(GLenum, GLsizei, GLenum, GLsizei, GLsizei);
+    TextureStorage2D m_textureStorage = nullptr; // null where the context lacks it
 
     std::unordered_map<const MeshGeometry*, GpuMesh> m_meshes;
     QHash<QString, Texture> m_textures;

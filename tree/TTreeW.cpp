@@ -96,6 +96,7 @@ TTreeW::TTreeW(std::unique_ptr<Scene> scene, QWindow* parent)
     m_renderer.setSamples(kDefaultSamples);
     m_renderer.upload(*m_scene, AssetLibrary());
     m_uploaded = true;
+    releaseAssetPages();
 
     // The animations start when the window has finished loading.
     m_scene->startAnimations(now());
@@ -155,8 +156,10 @@ void TTreeW::present() {
         // shows: nothing before the first frame waits for them, and their first use does
         // not stall a frame.
         QTimer::singleShot(0, this, [this] {
-            if (makeCurrent())
+            if (makeCurrent() && m_renderer.hasPendingTextures()) {
                 m_renderer.uploadPendingTextures();
+                releaseAssetPages();
+            }
         });
     }
 }

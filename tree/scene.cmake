@@ -11,6 +11,8 @@ add_library(yelkora_scene STATIC
     ${CMAKE_CURRENT_LIST_DIR}/RotationStep.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AssetLibrary.h
     ${CMAKE_CURRENT_LIST_DIR}/AssetLibrary.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextureLevels.h
+    ${CMAKE_CURRENT_LIST_DIR}/TextureLevels.cpp
 )
 target_include_directories(yelkora_scene PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(yelkora_scene PUBLIC Qt6::Core Qt6::Gui PRIVATE TinyGLTF::TinyGLTF)

@@ -5,6 +5,7 @@
 // size of every model in its own units and at its place in the scene, the textures'
 // sizes and content, and that the generator repeats itself byte for byte.
 #include "EmbeddedAssets.h"
+#include "TextureLevels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -409,26 +410,31 @@ void TestGeneratedAssets::imagesHaveTheirSizes_data() {
     QTest::newRow("dog, eyes closed") << "dog-eyes-closed.png" << QSize(2048, 2048);
 }
 
-// The program reads the pre-decoded copy: "YLKRGBA1", width, height (32-bit little
-// endian), straight RGBA rows. It must hold exactly the PNG's pixels.
+// The program reads the pre-decoded copy: "YLKRGBA1" (straight) or "YLKRGBP1"
+// (premultiplied), width, height (32-bit little endian), RGBA rows. It must hold exactly
+// the level the renderer would keep of the PNG: the PNG itself when small enough.
 void TestGeneratedAssets::imagesHaveTheirSizes() {
     QFETCH(QString, file);
     QFETCH(QSize, size);
     const QImage image = QImage(kAssetDir + '/' + file).convertToFormat(QImage::Format_RGBA8888);
     QCOMPARE(image.size(), size);
+    const QImage kept = yelkora::prepareTexture(image).levels.front();
+    QVERIFY(qsizetype(kept.width()) * kept.height() <= yelkora::kMaxTextureTexels);
     QFile raw(kAssetDir + '/' + file.chopped(4) + ".rgba");
     QVERIFY(raw.open(QIODevice::ReadOnly));
     const QByteArray bytes = raw.readAll();
-    QCOMPARE(bytes.left(8), QByteArray("YLKRGBA1"));
+    QCOMPARE(bytes.left(8), kept.format() == QImage::Format_RGBA8888_Premultiplied
+                                ? QByteArray("YLKRGBP1")
+                                : QByteArray("YLKRGBA1"));
     auto number = [&](int at) {
         return int(quint8(bytes[at])) | int(quint8(bytes[at + 1])) << 8 |
                int(quint8(bytes[at + 2])) << 16 | int(quint8(bytes[at + 3])) << 24;
     };
-    QCOMPARE(QSize(number(8), number(12)), size);
-    QCOMPARE(bytes.size(), 16 + size.width() * size.height() * 4);
-    for (int y = 0; y < size.height(); ++y)
-        QVERIFY2(std::memcmp(bytes.constData() + 16 + qsizetype(y) * size.width() * 4,
-                             image.constScanLine(y), size_t(size.width()) * 4) == 0,
+    QCOMPARE(QSize(number(8), number(12)), kept.size());
+    QCOMPARE(bytes.size(), 16 + kept.width() * kept.height() * 4);
+    for (int y = 0; y < kept.height(); ++y)
+        QVERIFY2(std::memcmp(bytes.constData() + 16 + qsizetype(y) * kept.width() * 4,
+                             kept.constScanLine(y), size_t(kept.width()) * 4) == 0,
                  qPrintable(QStringLiteral("row %1").arg(y)));
 }
 

@@ -242,7 +242,7 @@ private slots:
             if (bound)
                 QVERIFY2(!size.isEmpty(), qPrintable(material->name));
             if (!size.isEmpty())
-                QVERIFY2(qsizetype(size.width()) * size.height() <= 2048 * 1024,
+                QVERIFY2(qsizetype(size.width()) * size.height() <= kMaxTextureTexels,
                          qPrintable(material->texture));
         }
         // The dog's closed eyes are bound only during a blink: uploaded after the first frame.

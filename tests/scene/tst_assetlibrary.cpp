@@ -294,8 +294,8 @@ void TestAssetLibrary::decodesImagesAsStraightRgba() {
 
 void TestAssetLibrary::prefersAPreDecodedImage() {
     const auto writeRaw = [this](const QString& name, quint32 width, quint32 height,
-                                 const QByteArray& pixels) {
-        QByteArray bytes("YLKRGBA1");
+                                 const QByteArray& pixels, const char* magic = "YLKRGBA1") {
+        QByteArray bytes(magic);
         for (const quint32 value : {width, height})
             for (int shift = 0; shift < 32; shift += 8)
                 bytes.append(char((value >> shift) & 0xFF));
@@ -313,6 +313,13 @@ void TestAssetLibrary::prefersAPreDecodedImage() {
     QCOMPARE(raw.size(), QSize(2, 1));
     QCOMPARE(raw.pixelColor(0, 0), QColor(200, 0, 0, 128));
     QCOMPARE(raw.pixelColor(1, 0), QColor(0, 0, 255, 255));
+
+    // Premultiplied rows say so in their magic and come back as such.
+    writeRaw("dog.rgba", 1, 1, QByteArray("\x64\x00\x00\x80", 4), "YLKRGBP1");
+    const QImage premultiplied = library.image("dog.png");
+    QCOMPARE(premultiplied.format(), QImage::Format_RGBA8888_Premultiplied);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(premultiplied.constBits()), 4),
+             QByteArray("\x64\x00\x00\x80", 4));
 
     // A pre-decoded file too short for its size is passed over for the encoded image.
     writeRaw("bark.rgba", 64, 64, QByteArray(16, '\0'));

@@ -4,7 +4,10 @@
 // The embedded assets against the declared scene: every model finds its meshes, every
 // binding in the data names a declared material, every texture key finds its image.
 #include "AssetLibrary.h"
+#include "EmbeddedAssets.h"
+#include "TextureLevels.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -17,7 +20,34 @@ private slots:
     void everyModelLoadsWithItsMeshDivision_data();
     void everyModelLoadsWithItsMeshDivision();
     void everyTextureKeyFindsItsImage();
+    void assetsReadTheSameAfterTheirPagesAreReleased();
 };
+
+namespace {
+
+// Every texture's pixels and every model's vertices, as one digest.
+QByteArray digestOfAllAssets() {
+    const auto scene = Scene::declared();
+    const AssetLibrary library;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const auto& material : scene->materials()) {
+        if (material->texture.isEmpty())
+            continue;
+        const QImage image = library.image(material->texture);
+        for (int y = 0; y < image.height(); ++y)
+            hash.addData(QByteArrayView(image.constScanLine(y), image.width() * 4));
+    }
+    if (!loadSceneMeshes(*scene, library))
+        return {};
+    for (const auto& model : scene->models())
+        for (const auto& mesh : model->meshes)
+            hash.addData(
+                QByteArrayView(reinterpret_cast<const char*>(mesh.geometry->positions.data()),
+                               qsizetype(mesh.geometry->positions.size() * sizeof(float))));
+    return hash.result();
+}
+
+} // namespace
 
 void TestSceneAssets::everyModelLoadsWithItsMeshDivision_data() {
     QTest::addColumn<QString>("model");
@@ -86,11 +116,22 @@ void TestSceneAssets::everyTextureKeyFindsItsImage() {
         timer.start();
         const QImage image = library.image(material->texture);
         QVERIFY2(!image.isNull(), qPrintable(material->texture));
-        QCOMPARE(image.format(), QImage::Format_RGBA8888);
+        QVERIFY(image.format() == QImage::Format_RGBA8888 ||
+                image.format() == QImage::Format_RGBA8888_Premultiplied);
+        // Stored already at the size the renderer keeps: nothing to shrink at start-up.
+        QVERIFY2(qsizetype(image.width()) * image.height() <= kMaxTextureTexels,
+                 qPrintable(material->texture));
         qInfo("%s: %dx%d decoded in %lld ms", qPrintable(material->texture), image.width(),
               image.height(), static_cast<long long>(timer.elapsed()));
     }
     QCOMPARE(textured, 5);
+}
+
+void TestSceneAssets::assetsReadTheSameAfterTheirPagesAreReleased() {
+    const QByteArray before = digestOfAllAssets();
+    QVERIFY(!before.isEmpty());
+    releaseAssetPages();
+    QCOMPARE(digestOfAllAssets(), before);
 }
 
 QTEST_GUILESS_MAIN(TestSceneAssets)

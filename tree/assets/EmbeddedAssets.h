@@ -14,4 +14,9 @@ namespace yelkora {
 // Registers the assets under ":/assets/"; true when they are available.
 bool initAssets();
 
+// The blob is read once, at start-up: every mesh and texture is copied out of it into the
+// renderer. Afterwards its pages only add to the program's memory, so this hands them back
+// to the system; a later read of an asset still works, it loads them from the file again.
+void releaseAssetPages();
+
 } // namespace yelkora

@@ -8,6 +8,7 @@
 #include "GlbWriter.h"
 #include "Models.h"
 #include "Poses.h"
+#include "TextureLevels.h"
 #include "Textures.h"
 
 #include <algorithm>
@@ -65,24 +66,29 @@ public:
                     triangles);
     }
 
-    // The PNG is the image as people see and replace it; the program gets the same pixels
-    // pre-decoded (decoding the big PNGs would take longer than the whole start-up may):
-    // "YLKRGBA1", width and height as 32-bit little-endian numbers, then straight RGBA rows
-    // top to bottom. Those compress well and unpack far faster than PNG decodes.
+    // The PNG is the image as people see and replace it, at its full size. The program gets
+    // the same picture pre-decoded and already reduced to the largest level the renderer
+    // keeps (decoding the big PNGs and shrinking them would take longer than the whole
+    // start-up may, and many times the texture's memory): "YLKRGBA1" for straight or
+    // "YLKRGBP1" for premultiplied RGBA, width and height as 32-bit little-endian numbers,
+    // then the rows top to bottom. Those compress well and unpack far faster than PNG.
     void image(const QString& file, const QImage& image) {
         // Fixed compression level: the bytes must not depend on library defaults.
         if (!image.save(path(file), "PNG", 10))
             fail(file);
-        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+        const QImage kept =
+            yelkora::prepareTexture(image.convertToFormat(QImage::Format_RGBA8888)).levels.front();
+        const bool premultiplied = kept.format() == QImage::Format_RGBA8888_Premultiplied;
         const QString raw = file.left(file.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".rgba");
-        std::vector<std::uint8_t> bytes{'Y', 'L', 'K', 'R', 'G', 'B', 'A', '1'};
-        for (const auto value : {rgba.width(), rgba.height()})
+        std::vector<std::uint8_t> bytes{
+            'Y', 'L', 'K', 'R', 'G', 'B', std::uint8_t(premultiplied ? 'P' : 'A'), '1'};
+        for (const auto value : {kept.width(), kept.height()})
             for (int shift = 0; shift < 32; shift += 8)
                 bytes.push_back(
                     static_cast<std::uint8_t>((static_cast<std::uint32_t>(value) >> shift) & 0xFF));
-        for (int y = 0; y < rgba.height(); ++y) {
-            const auto* row = rgba.constScanLine(y);
-            bytes.insert(bytes.end(), row, row + rgba.width() * 4);
+        for (int y = 0; y < kept.height(); ++y) {
+            const auto* row = kept.constScanLine(y);
+            bytes.insert(bytes.end(), row, row + kept.width() * 4);
         }
         if (!writeFile(path(raw).toStdString(), bytes))
             fail(raw);
