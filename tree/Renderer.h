@@ -44,7 +44,7 @@ struct ShadingParameters {
     // 1 / (c + l d + q d^2): the lanterns tint what is within a couple of units of them.
     float constantAttenuation = 1.0f;
     float linearAttenuation = 0.0f;
-    float quadraticAttenuation = 0.45f;
+    float quadraticAttenuation = 0.8f;
     float lightSpill = 0.65f; // share of a point light every surface reflects in its colour
 };
 

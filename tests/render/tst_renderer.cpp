@@ -122,9 +122,9 @@ private slots:
         for (const QPoint corner : {QPoint(0, 0), QPoint(kSide - 1, 0), QPoint(0, kSide - 1),
                                     QPoint(kSide - 1, kSide - 1)})
             QCOMPARE(frame.pixelColor(corner).alpha(), 0);
-        // Model3D15 hangs in front of the thin top of the crown, where it shows in the
-        // whole scene.
-        QVERIFY(near(frame, project("Model3D15"), 2, isAqua));
+        // Model3D15 hangs in the thin top of the crown: its glass shows between the
+        // whorls in the whole scene, within a few pixels of its centre.
+        QVERIFY(near(frame, project("Model3D15"), 5, isAqua));
     }
 
     void lanternsShowTheirColoursAtTheStart_data() {

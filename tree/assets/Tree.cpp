@@ -183,7 +183,9 @@ double lineLength(const std::vector<Vec3>& line) {
 }
 
 void TreeBuilder::addTwigs(Branch& b) {
-    const double sideLength = std::min(0.42 * b.length, 1.5);
+    // The short branches of the top spread their twigs wider, so the top reads as sprays too.
+    const double spreadShare = lerp(0.42, 0.58, smoothstep(0.45, 0.9, b.height / kTreeHeight));
+    const double sideLength = std::min(spreadShare * b.length, 1.5);
     // The branch's own tip: needles on the last stretch of its line.
     Twig main;
     const std::size_t first = b.line.size() / 8;
@@ -284,6 +286,15 @@ void TreeBuilder::makeSkeleton() {
                 const double azimuth = turn + 45 + 360.0 * k / extra + m_rng.range(-20, 20);
                 m_branches.push_back(
                     makeBranch(Part::Middle, between, azimuth, m_rng.range(0.84, 0.94)));
+            }
+        } else if (between >= kMiddleTop && between < kTopFillerTop) {
+            // And in the lower top, so the stem does not show between its short whorls;
+            // above, the top lantern must keep showing through the crown.
+            const int extra = 3;
+            for (int k = 0; k < extra; ++k) {
+                const double azimuth = turn + 60 + 360.0 * k / extra + m_rng.range(-20, 20);
+                m_branches.push_back(
+                    makeBranch(Part::Top, between, azimuth, m_rng.range(0.82, 0.92)));
             }
         }
         h += spacing;
