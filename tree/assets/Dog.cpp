@@ -169,7 +169,7 @@ public:
         const double d = smooth(p);
         if (fur <= 0 || d > 0.6)
             return d;
-        const double n = fbm(p.x * 3.2, p.y * 1.1 + p.z * 0.5, p.z * 3.2, 3, kNoiseSeed);
+        const double n = fbm(p.x * 5.5, p.y * 1.0 + p.z * 0.4, p.z * 5.5, 3, kNoiseSeed);
         return d - fur * (n - 0.25);
     }
 
