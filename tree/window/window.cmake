@@ -2,24 +2,24 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # yelkora_treewindow: the renderer with its shaders and the tree window.
 add_library(yelkora_treewindow STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/OffscreenGL.h
-    ${CMAKE_CURRENT_LIST_DIR}/OffscreenGL.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/Renderer.h
-    ${CMAKE_CURRENT_LIST_DIR}/Renderer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../render/OffscreenGL.h
+    ${CMAKE_CURRENT_LIST_DIR}/../render/OffscreenGL.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../render/Renderer.h
+    ${CMAKE_CURRENT_LIST_DIR}/../render/Renderer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TTreeW.h
     ${CMAKE_CURRENT_LIST_DIR}/TTreeW.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TTreeWBehaviour.cpp
 )
 qt_add_resources(yelkora_treewindow yelkora_shaders
     PREFIX /shaders
-    BASE ${CMAKE_CURRENT_LIST_DIR}/shaders
+    BASE ${CMAKE_CURRENT_LIST_DIR}/../render/shaders
     FILES
-        ${CMAKE_CURRENT_LIST_DIR}/shaders/scene.vert
-        ${CMAKE_CURRENT_LIST_DIR}/shaders/scene.frag
-        ${CMAKE_CURRENT_LIST_DIR}/shaders/layer.vert
-        ${CMAKE_CURRENT_LIST_DIR}/shaders/layer.frag
+        ${CMAKE_CURRENT_LIST_DIR}/../render/shaders/scene.vert
+        ${CMAKE_CURRENT_LIST_DIR}/../render/shaders/scene.frag
+        ${CMAKE_CURRENT_LIST_DIR}/../render/shaders/layer.vert
+        ${CMAKE_CURRENT_LIST_DIR}/../render/shaders/layer.frag
 )
-target_include_directories(yelkora_treewindow PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(yelkora_treewindow PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../render)
 target_link_libraries(yelkora_treewindow PUBLIC yelkora_scene yelkora_assets yelkora_x11 Qt6::Gui Qt6::OpenGL)
 # The tree window's save at the close: the settings file and the autostart entry.
 target_link_libraries(yelkora_treewindow PUBLIC yelkora_config yelkora_autostart)

@@ -11,10 +11,11 @@ add_library(yelkora_scene STATIC
     ${CMAKE_CURRENT_LIST_DIR}/RotationStep.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AssetLibrary.h
     ${CMAKE_CURRENT_LIST_DIR}/AssetLibrary.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/TextureLevels.h
-    ${CMAKE_CURRENT_LIST_DIR}/TextureLevels.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../render/TextureLevels.h
+    ${CMAKE_CURRENT_LIST_DIR}/../render/TextureLevels.cpp
 )
-target_include_directories(yelkora_scene PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+# The texture levels live with the renderer, which uploads them; the asset loader makes them.
+target_include_directories(yelkora_scene PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../render)
 target_link_libraries(yelkora_scene PUBLIC Qt6::Core Qt6::Gui PRIVATE TinyGLTF::TinyGLTF)
 # The embedded meshes and images, when the asset build has defined them (tree/assets is
 # added before tree).
