@@ -7,3 +7,13 @@ add_library(yelkora_autostart STATIC
 )
 target_include_directories(yelkora_autostart PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(yelkora_autostart PUBLIC Qt6::Core)
+
+# yelkora_windowlinks: the two small interfaces through which the tree window and the
+# settings panel reach each other (TreeLink, PanelLink); headers only.
+add_library(yelkora_windowlinks INTERFACE)
+target_sources(yelkora_windowlinks INTERFACE
+    ${CMAKE_CURRENT_LIST_DIR}/TreeLink.h
+    ${CMAKE_CURRENT_LIST_DIR}/PanelLink.h
+)
+target_include_directories(yelkora_windowlinks INTERFACE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(yelkora_windowlinks INTERFACE yelkora_scene)

@@ -20,6 +20,6 @@ qt_add_resources(yelkora_treewindow yelkora_shaders
         ${CMAKE_CURRENT_LIST_DIR}/../render/shaders/layer.frag
 )
 target_include_directories(yelkora_treewindow PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../render)
-target_link_libraries(yelkora_treewindow PUBLIC yelkora_scene yelkora_assets yelkora_x11 Qt6::Gui Qt6::OpenGL)
+target_link_libraries(yelkora_treewindow PUBLIC yelkora_scene yelkora_windowlinks yelkora_assets yelkora_x11 Qt6::Gui Qt6::OpenGL)
 # The tree window's save at the close: the settings file and the autostart entry.
 target_link_libraries(yelkora_treewindow PUBLIC yelkora_config yelkora_autostart)
