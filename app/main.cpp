@@ -6,11 +6,14 @@
 #include "Countdown.h"
 #include "ProgramIcon.h"
 #include "RotationStep.h"
+#include "SessionEnd.h"
+#include "SingleInstance.h"
 #include "TForm1.h"
 #include "TForm1Ui.h"
 #include "TTreeW.h"
 #include "X11Desktop.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <QApplication>
@@ -25,6 +28,8 @@
 namespace {
 
 constexpr char kHugePageTunable[] = "glibc.malloc.hugetlb=1";
+// How long a second start waits for the running Yelkora, which may itself be starting.
+constexpr std::chrono::seconds kHandOverPatience{30};
 
 void fail(const QString& message) {
     std::fprintf(stderr, "yelkora: %s\n", qPrintable(message));
@@ -80,6 +85,20 @@ void writeStartupState(const QString& path, const yelkora::TForm1& panel) {
 int main(int argc, char* argv[]) {
     restartWithHugePages(argv);
 
+    // One Yelkora per user and display: a later start opens the running one's panel and
+    // ends here, before it has drawn, written or even opened the display.
+    yelkora::SingleInstance instance(qgetenv("DISPLAY"));
+    using Claim = yelkora::SingleInstance::Claim;
+    const Claim claim = instance.claim(kHandOverPatience);
+    if (claim == Claim::HandedOver)
+        return 0;
+    if (claim == Claim::NoAnswer) {
+        fail(instance.failure());
+        return 1;
+    }
+    if (claim == Claim::Unguarded)
+        fail(instance.failure() + QStringLiteral("; a second start will not be noticed"));
+
     // Yelkora places its own windows, which a Wayland client may not: it runs on X11, or
     // on XWayland under a Wayland session.
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
@@ -94,6 +113,10 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication app(argc, argv);
+    if (claim == Claim::First && !instance.listen())
+        fail(instance.failure() + QStringLiteral("; a second start will not be noticed"));
+    // A session that ends by a signal closes the tree as Exit does, without the fade.
+    yelkora::SessionEnd sessionEnd;
     QApplication::setApplicationName(QStringLiteral("Yelkora"));
     // The tree window is a tool window, which does not count as a last window: the program
     // ends when the tree window closes, explicitly.
@@ -122,6 +145,11 @@ int main(int argc, char* argv[]) {
 
     QObject::connect(&tree, &yelkora::TTreeW::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    QObject::connect(&sessionEnd, &yelkora::SessionEnd::endRequested, &tree,
+                     &yelkora::TTreeW::closeTree);
+    sessionEnd.setSaveWhenDisplayLost([&tree] { tree.saveWhenDisplayLost(); });
+    QObject::connect(&instance, &yelkora::SingleInstance::panelRequested, &tree,
+                     &yelkora::TTreeW::openPanelAtPointer);
     if (qEnvironmentVariableIsSet("YELKORA_REPORT_FIRST_FRAME")) {
         // For the benchmark, which times the start from outside the process.
         QObject::connect(&tree, &yelkora::TTreeW::firstFramePresented, &tree, [] {

@@ -114,6 +114,12 @@ public:
     void Viewport3D1MouseWheel(int delta);
     // Runs when the window closes: the settings and the autostart entry are written.
     void FormClose();
+    // The close path for a session whose display has gone: the save FormClose makes, from
+    // what the window last knew, asking the X server nothing. Runs inside exit().
+    void saveWhenDisplayLost() { FormClose(); }
+    // What a right-click on the tree does, at wherever the pointer is now: the panel opens
+    // there. For a second start that hands over to this one.
+    void openPanelAtPointer();
     // False when something could not be written (already reported on stderr).
     bool SaveSettings();
 

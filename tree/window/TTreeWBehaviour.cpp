@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <limits>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
@@ -181,6 +182,10 @@ void TTreeW::Viewport3D1MouseDown(Qt::MouseButton button, const QPoint& globalPo
     }
 }
 
+void TTreeW::openPanelAtPointer() {
+    Viewport3D1MouseDown(Qt::RightButton, QCursor::pos());
+}
+
 void TTreeW::Viewport3D1MouseUp() {
     const QRect window(m_dragPlace.value_or(position()), size());
     m_dragPlace.reset();
@@ -214,6 +219,8 @@ bool TTreeW::SaveSettings() {
     if (m_panel) {
         SettingsValues values;
         m_panel->collectSettings(values);
+        // What the window last knew, never a question to the X server: this save also runs
+        // after the display has gone (saveWhenDisplayLost).
         values.top = position().y();
         values.left = position().x();
         const Model* trunk = m_scene->model(kTrunk);

@@ -1,0 +1,457 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The real program at the end of a session and at a second start: each case runs on an X
+// server of its own (Xvfb, which this test may kill), with folders of its own for the
+// settings and the runtime files, and drives the tree with the pointer through the server.
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sys/types.h>
+#include <unistd.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+const QString kProgram = QStringLiteral(YELKORA_BINARY_DIR "/yelkora");
+// Display numbers this test may take; clear of those the test script and people use.
+constexpr int kFirstDisplay = 141;
+constexpr int kLastDisplay = 190;
+const QPoint kFirstRunPlace(690, 0); // 540 pixels wide, centred on a 1920-pixel screen
+const QPoint kDrag(-160, 80);
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+template <typename F> bool waitFor(F condition, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+// An Xvfb of this test's own, which logs every client's process id as it connects.
+class PrivateDisplay {
+public:
+    bool start() {
+        for (int n = kFirstDisplay; n <= kLastDisplay; ++n) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+                QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                continue;
+            m_name = QStringLiteral(":%1").arg(n);
+            m_server.setProcessChannelMode(QProcess::MergedChannels);
+            m_server.start("Xvfb",
+                           {m_name, "-screen", "0", "1920x1080x24", "+extension", "GLX",
+                            "+extension", "RANDR", "-nolisten", "tcp", "-noreset", "-audit", "4"});
+            if (!m_server.waitForStarted())
+                return false;
+            if (waitFor([this] { return connects() || m_server.state() == QProcess::NotRunning; },
+                        10000) &&
+                m_server.state() == QProcess::Running)
+                return true;
+            m_server.waitForFinished(); // lost the number to another server; try the next
+        }
+        return false;
+    }
+    ~PrivateDisplay() { stop(); }
+
+    QString name() const { return m_name; }
+    void stop() {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000))
+            m_server.kill();
+        m_server.waitForFinished();
+    }
+    // Whether process `pid` ever opened a connection to this server. The server logs
+    // connections in the order it accepts them: once a client started now shows in the log,
+    // every earlier one does.
+    bool wasConnectedBy(qint64 pid) {
+        QProcess marker;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", m_name);
+        marker.setProcessEnvironment(env);
+        marker.start("xdotool", {"getmouselocation"});
+        if (!marker.waitForStarted())
+            return true; // cannot tell: count it against the program
+        const QByteArray markerLine = QStringLiteral("pid=%1 )").arg(marker.processId()).toLatin1();
+        marker.waitForFinished();
+        while (!m_log.contains(markerLine) && m_server.waitForReadyRead(5000))
+            m_log += m_server.readAll();
+        return !m_log.contains(markerLine) ||
+               m_log.contains(QStringLiteral("pid=%1 )").arg(pid).toLatin1());
+    }
+
+private:
+    bool connects() const {
+        xcb_connection_t* c = xcb_connect(m_name.toLatin1().constData(), nullptr);
+        const bool ok = !xcb_connection_has_error(c);
+        xcb_disconnect(c);
+        return ok;
+    }
+
+    QString m_name;
+    QProcess m_server;
+    QByteArray m_log;
+};
+
+class X11 {
+public:
+    explicit X11(const QString& display)
+        : m_c(xcb_connect(display.toLatin1().constData(), nullptr)) {}
+    ~X11() { xcb_disconnect(m_c); }
+    bool ok() const { return !xcb_connection_has_error(m_c); }
+
+    // The viewable top-level windows titled `title`, of process `pid` (any process when 0).
+    QList<xcb_window_t> windows(const QByteArray& title, qint64 pid = 0) const {
+        QList<xcb_window_t> found;
+        const Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_c, xcb_query_tree(m_c, root()), nullptr));
+        if (!tree)
+            return found;
+        const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            const xcb_window_t w = children[i];
+            if (property(w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY) != title || !viewable(w))
+                continue;
+            const QByteArray owner = property(w, pidAtom, XCB_ATOM_CARDINAL);
+            if (pid != 0 && (owner.size() != 4 ||
+                             *reinterpret_cast<const std::uint32_t*>(owner.constData()) != pid))
+                continue;
+            found.append(w);
+        }
+        return found;
+    }
+
+    QRect geometry(xcb_window_t w) const {
+        const Reply<xcb_get_geometry_reply_t> g(
+            xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, w), nullptr));
+        const Reply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
+            m_c, xcb_translate_coordinates(m_c, w, root(), 0, 0), nullptr));
+        return g && t ? QRect(t->dst_x, t->dst_y, g->width, g->height) : QRect();
+    }
+
+    // A point on the screen where the window takes the pointer: the middle of the widest
+    // band of its input shape, which covers what the tree has drawn.
+    QPoint pointOnDrawing(xcb_window_t w) const {
+        const Reply<xcb_shape_get_rectangles_reply_t> shape(xcb_shape_get_rectangles_reply(
+            m_c, xcb_shape_get_rectangles(m_c, w, XCB_SHAPE_SK_INPUT), nullptr));
+        if (!shape)
+            return {};
+        const xcb_rectangle_t* r = xcb_shape_get_rectangles_rectangles(shape.get());
+        const int count = xcb_shape_get_rectangles_rectangles_length(shape.get());
+        const xcb_rectangle_t* widest = nullptr;
+        for (int i = 0; i < count; ++i) {
+            if (!widest || r[i].width > widest->width)
+                widest = &r[i];
+        }
+        if (!widest || widest->width < 8)
+            return {};
+        return geometry(w).topLeft() +
+               QPoint(widest->x + widest->width / 2, widest->y + widest->height / 2);
+    }
+
+private:
+    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root; }
+    xcb_atom_t atom(const char* name) const {
+        const Reply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, std::strlen(name), name), nullptr));
+        return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    }
+    QByteArray property(xcb_window_t w, xcb_atom_t name, xcb_atom_t type) const {
+        const Reply<xcb_get_property_reply_t> p(
+            xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, w, name, type, 0, 64), nullptr));
+        return p ? QByteArray(static_cast<const char*>(xcb_get_property_value(p.get())),
+                              xcb_get_property_value_length(p.get()))
+                 : QByteArray();
+    }
+    bool viewable(xcb_window_t w) const {
+        const Reply<xcb_get_window_attributes_reply_t> a(
+            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, w), nullptr));
+        return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+
+    xcb_connection_t* m_c;
+};
+
+QMap<QString, QString> iniKeys(const QString& path) {
+    QMap<QString, QString> keys;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return keys;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq > 0)
+            keys.insert(QString::fromUtf8(line.left(eq)).trimmed(),
+                        QString::fromUtf8(line.mid(eq + 1)).trimmed());
+    }
+    return keys;
+}
+
+// Every file below `folder`, with its size and modification time.
+QStringList filesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        files << QStringLiteral("%1 %2 %3")
+                     .arg(info.filePath())
+                     .arg(info.size())
+                     .arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+class TestSessionProcess : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<PrivateDisplay> m_display;
+
+    QString runtimeFolder() const { return m_home->filePath("runtime"); }
+    QString configFolder(const QString& name = "config") const { return m_home->filePath(name); }
+    QString settingsPath() const { return configFolder() + "/Festafir/Settings.ini"; }
+
+    void launch(QProcess& program, const QString& config = "config") {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", m_display->name());
+        env.insert("XDG_CONFIG_HOME", configFolder(config));
+        env.insert("XDG_RUNTIME_DIR", runtimeFolder());
+        env.insert("YELKORA_REPORT_FIRST_FRAME", "1");
+        env.remove("QT_QPA_PLATFORM");
+        program.setProcessEnvironment(env);
+        // As from a desktop's launcher: a test runner in the background may ignore SIGINT or
+        // SIGHUP, which the program would rightly keep ignoring.
+        program.setChildProcessModifier([] {
+            std::signal(SIGINT, SIG_DFL);
+            std::signal(SIGHUP, SIG_DFL);
+        });
+        program.start(kProgram, {});
+    }
+
+    // Whether the program has said that its first frame is on the screen.
+    static bool firstFrameShown(QProcess& program) {
+        const QByteArray said =
+            program.property("said").toByteArray() + program.readAllStandardOutput();
+        program.setProperty("said", said);
+        return said.contains("first frame presented");
+    }
+
+    // Starts the program and waits until the tree has drawn and takes the pointer.
+    bool startTree(QProcess& program, X11& x, xcb_window_t& tree) {
+        launch(program);
+        if (!program.waitForStarted() || !waitFor([&] { return firstFrameShown(program); }, 60000))
+            return false;
+        return waitFor(
+            [&] {
+                const QList<xcb_window_t> found = x.windows("Form2", program.processId());
+                tree = found.value(0);
+                return tree != 0 && !x.pointOnDrawing(tree).isNull();
+            },
+            20000);
+    }
+
+    void xdotool(const QStringList& arguments) {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", m_display->name());
+        tool.setProcessEnvironment(env);
+        tool.start("xdotool", arguments);
+        QVERIFY(tool.waitForFinished(20000));
+    }
+
+    // A left-button drag on the tree by `delta`, as a person makes it; the window follows.
+    void dragTree(X11& x, xcb_window_t tree, const QPoint& delta) {
+        const QRect before = x.geometry(tree);
+        const QPoint grab = x.pointOnDrawing(tree);
+        QVERIFY(!grab.isNull());
+        const QPoint to = grab + delta;
+        xdotool({"mousemove", QString::number(grab.x()), QString::number(grab.y())});
+        xdotool({"mousedown", "1"});
+        xdotool({"mousemove", QString::number(grab.x() + delta.x() / 2),
+                 QString::number(grab.y() + delta.y() / 2)});
+        xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
+        xdotool({"mouseup", "1"});
+        QVERIFY(
+            waitFor([&] { return x.geometry(tree).topLeft() == before.topLeft() + delta; }, 10000));
+    }
+
+    static void endWith(QProcess& program, int signalNumber) {
+        QVERIFY(::kill(static_cast<pid_t>(program.processId()), signalNumber) == 0);
+        QVERIFY(program.waitForFinished(30000));
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(QFile::exists(kProgram), qPrintable(kProgram));
+        QVERIFY2(!QStandardPaths::findExecutable("xdotool").isEmpty(), "xdotool is needed");
+    }
+
+    void init() {
+        m_home = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid());
+        QVERIFY(QDir().mkpath(runtimeFolder()));
+        QFile::setPermissions(runtimeFolder(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_display = std::make_unique<PrivateDisplay>();
+        QVERIFY2(m_display->start(), "no X server could be started");
+    }
+
+    void cleanup() {
+        m_display.reset();
+        m_home.reset();
+    }
+
+    void aSignalToEndSavesTheSession_data() {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM, as a session manager or kill sends it") << int(SIGTERM);
+        QTest::newRow("SIGHUP, as a closing terminal sends it") << int(SIGHUP);
+        QTest::newRow("SIGINT, as Ctrl+C sends it") << int(SIGINT);
+    }
+    void aSignalToEndSavesTheSession() {
+        QFETCH(int, signalNumber);
+        X11 x(m_display->name());
+        QVERIFY(x.ok());
+        QProcess program;
+        xcb_window_t tree = 0;
+        QVERIFY(startTree(program, x, tree));
+        QCOMPARE(x.geometry(tree).topLeft(), kFirstRunPlace);
+        dragTree(x, tree, kDrag);
+
+        endWith(program, signalNumber);
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        const QMap<QString, QString> keys = iniKeys(settingsPath());
+        QCOMPARE(keys.value("left").toInt(), kFirstRunPlace.x() + kDrag.x());
+        QCOMPARE(keys.value("top").toInt(), kFirstRunPlace.y() + kDrag.y());
+        QVERIFY(
+            !QFile::exists(runtimeFolder() + "/yelkora-" + m_display->name().mid(1) + ".socket"));
+    }
+
+    // At logout the X server goes away under the program. The settings are saved all the same.
+    void aLostDisplaySavesTheSession() {
+        X11 x(m_display->name());
+        QVERIFY(x.ok());
+        QProcess program;
+        xcb_window_t tree = 0;
+        QVERIFY(startTree(program, x, tree));
+        dragTree(x, tree, kDrag);
+
+        m_display->stop();
+        QVERIFY(program.waitForFinished(30000));
+        // The X11 platform ends the program with code 1 itself; what matters is that it ends,
+        // does not crash, and has saved.
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        const QMap<QString, QString> keys = iniKeys(settingsPath());
+        QCOMPARE(keys.value("left").toInt(), kFirstRunPlace.x() + kDrag.x());
+        QCOMPARE(keys.value("top").toInt(), kFirstRunPlace.y() + kDrag.y());
+    }
+
+    void aSecondStartOpensThePanelOfTheFirstAndEnds() {
+        X11 x(m_display->name());
+        QVERIFY(x.ok());
+        QProcess first;
+        xcb_window_t tree = 0;
+        QVERIFY(startTree(first, x, tree));
+        const QPoint pointer(400, 500);
+        xdotool({"mousemove", QString::number(pointer.x()), QString::number(pointer.y())});
+        const QStringList filesBefore = filesBelow(configFolder());
+
+        // The second start has a settings folder of its own: whatever it wrote would show.
+        QProcess second;
+        launch(second, "second-config");
+        QVERIFY(second.waitForStarted());
+        const qint64 secondPid = second.processId();
+        QVERIFY(second.waitForFinished(60000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(!m_display->wasConnectedBy(secondPid), "the second start opened the display");
+        QVERIFY(!QFile::exists(configFolder("second-config")));
+        QCOMPARE(filesBelow(configFolder()), filesBefore);
+
+        QList<xcb_window_t> panels;
+        QVERIFY(waitFor(
+            [&] { return !(panels = x.windows("Settings", first.processId())).isEmpty(); }, 10000));
+        QCOMPARE(x.geometry(panels.first()).topLeft(), pointer);
+        QCOMPARE(x.windows("Form2").size(), 1);
+
+        endWith(first, SIGTERM);
+        QCOMPARE(first.exitCode(), 0);
+    }
+
+    void aKilledRunDoesNotBlockTheNextStart() {
+        X11 x(m_display->name());
+        QVERIFY(x.ok());
+        QProcess killed;
+        xcb_window_t tree = 0;
+        QVERIFY(startTree(killed, x, tree));
+        endWith(killed, SIGKILL);
+        QCOMPARE(killed.exitStatus(), QProcess::CrashExit);
+        const QStringList leftovers = QDir(runtimeFolder()).entryList(QDir::System | QDir::Files);
+        QVERIFY2(leftovers.filter(".socket").size() == 1, qPrintable(leftovers.join(' ')));
+
+        QProcess next;
+        QVERIFY(startTree(next, x, tree));
+        QCOMPARE(x.windows("Form2").size(), 1);
+        endWith(next, SIGTERM);
+        QCOMPARE(next.exitCode(), 0);
+    }
+
+    void twoStartsAtOnceEndWithOneTree() {
+        X11 x(m_display->name());
+        QVERIFY(x.ok());
+        QProcess one;
+        QProcess other;
+        launch(one);
+        launch(other);
+        QVERIFY(one.waitForStarted() && other.waitForStarted());
+        const QMap<QProcess*, qint64> pids{{&one, one.processId()}, {&other, other.processId()}};
+
+        // One draws the tree; the other hands over to it and ends with 0.
+        QProcess* loser = nullptr;
+        QVERIFY(waitFor(
+            [&] {
+                loser = one.state() == QProcess::NotRunning     ? &one
+                        : other.state() == QProcess::NotRunning ? &other
+                                                                : nullptr;
+                return loser != nullptr;
+            },
+            90000));
+        QProcess& winner = loser == &one ? other : one;
+        QCOMPARE(loser->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(loser->exitCode(), 0);
+        QVERIFY(waitFor([&] { return firstFrameShown(winner); }, 60000));
+        QVERIFY(
+            waitFor([&] { return !x.windows("Settings", winner.processId()).isEmpty(); }, 10000));
+        QTest::qWait(500); // time for a second tree to show, were there one
+        QCOMPARE(x.windows("Form2").size(), 1);
+        QVERIFY(!m_display->wasConnectedBy(pids.value(loser)));
+
+        endWith(winner, SIGTERM);
+        QCOMPARE(winner.exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSessionProcess)
+#include "tst_sessionprocess.moc"

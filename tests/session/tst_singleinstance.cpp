@@ -1,0 +1,184 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The one-per-display guard inside one process: the names it derives, the folder it trusts,
+// and the lock and hand-over between two guards. flock() locks belong to an open file, so two
+// guards of one process exclude each other exactly as two processes do.
+#include "SingleInstance.h"
+
+#include <future>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using yelkora::SingleInstance;
+using Claim = SingleInstance::Claim;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Leaves a socket file behind as a killed run would: bound, then closed without unlinking.
+bool leaveDeadSocket(const QString& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), name.size());
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return bound;
+}
+
+} // namespace
+
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+
+private slots:
+    void init() {
+        m_folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_folder->isValid());
+    }
+
+    void displayKey_data() {
+        QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("a local display by its number") << QByteArray(":0") << "0";
+        QTest::newRow("a screen of it is the same display") << QByteArray(":0.1") << "0";
+        QTest::newRow("the unix: prefix is the same display") << QByteArray("unix:0.0") << "0";
+        QTest::newRow("another number is another display") << QByteArray(":21") << "21";
+        QTest::newRow("a forwarded display keeps its host")
+            << QByteArray("localhost:10.0") << "localhost-10";
+        QTest::newRow("odd characters cannot leave the folder")
+            << QByteArray("../../etc/x:1") << ".._.._etc_x-1";
+        QTest::newRow("no display at all") << QByteArray() << "none";
+    }
+    void displayKey() {
+        QFETCH(QByteArray, display);
+        QFETCH(QString, key);
+        QCOMPARE(SingleInstance::displayKey(display), key);
+    }
+
+    void runtimeFolderIsTheUsersPrivateOne_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("a folder only the user can enter is used") << 0700 << true;
+        QTest::newRow("a folder others can read is not") << 0755 << false;
+        QTest::newRow("a folder others can write is not") << 0733 << false;
+    }
+    void runtimeFolderIsTheUsersPrivateOne() {
+        QFETCH(int, mode);
+        QFETCH(bool, trusted);
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        QVERIFY(chmod(QFile::encodeName(m_folder->path()).constData(), mode) == 0);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_folder->path()));
+        QString warning;
+        const QString folder = SingleInstance::runtimeFolder(&warning);
+        qputenv("XDG_RUNTIME_DIR", saved);
+        if (trusted) {
+            QCOMPARE(folder, m_folder->path());
+        } else {
+            // The fallback, if it can be had, is the user's own private folder under /tmp.
+            QVERIFY(folder != m_folder->path());
+            QVERIFY2(folder.isEmpty() || folder == QStringLiteral("/tmp/yelkora-%1").arg(getuid()),
+                     qPrintable(folder));
+            QVERIFY(!folder.isEmpty() || !warning.isEmpty());
+        }
+    }
+
+    void theFirstTakesTheLockAndALaterOneHandsOver() {
+        SingleInstance running(":7", m_folder->path());
+        QCOMPARE(running.claim(1s), Claim::First);
+        QVERIFY2(running.listen(), qPrintable(running.failure()));
+        QSignalSpy asked(&running, &SingleInstance::panelRequested);
+
+        // The later start blocks while it waits, so it asks from a thread of its own while
+        // this one's event loop answers.
+        auto later = std::async(std::launch::async, [this] {
+            SingleInstance second(":7.0", m_folder->path());
+            return second.claim(20s);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, 20000);
+        QCOMPARE(later.get(), Claim::HandedOver);
+    }
+
+    void anotherDisplayIsNotGuarded() {
+        SingleInstance first(":7", m_folder->path());
+        SingleInstance other(":8", m_folder->path());
+        QCOMPARE(first.claim(1s), Claim::First);
+        QCOMPARE(other.claim(1s), Claim::First);
+    }
+
+    void aHolderThatNeverAnswersIsWaitedForThenGivenUp() {
+        SingleInstance running(":7", m_folder->path());
+        QCOMPARE(running.claim(1s), Claim::First); // locked, not listening: still starting
+        SingleInstance second(":7", m_folder->path());
+        QElapsedTimer waited;
+        waited.start();
+        QCOMPARE(second.claim(300ms), Claim::NoAnswer);
+        QVERIFY(waited.elapsed() >= 300);
+        QVERIFY(!second.failure().isEmpty());
+    }
+
+    // A holder that is still starting when the later one asks, then ends: the lock passes to
+    // the one that waited.
+    void theLockPassesWhenTheHolderEndsWhileAskedFor() {
+        auto running = std::make_unique<SingleInstance>(":7", m_folder->path());
+        QCOMPARE(running->claim(1s), Claim::First);
+        auto later = std::async(std::launch::async, [this] {
+            SingleInstance second(":7", m_folder->path());
+            return second.claim(20s);
+        });
+        QTest::qWait(200);
+        running.reset();
+        QCOMPARE(later.get(), Claim::First);
+    }
+
+    void aDeadRunsFilesDoNotBlockTheNextStart() {
+        SingleInstance next(":7", m_folder->path());
+        QVERIFY(QFile(next.lockPath()).open(QIODevice::WriteOnly)); // an unlocked lock file
+        QVERIFY(leaveDeadSocket(next.socketPath()));
+        QCOMPARE(next.claim(1s), Claim::First);
+        QVERIFY2(next.listen(), qPrintable(next.failure()));
+
+        SingleInstance later(":7", m_folder->path());
+        auto asked = std::async(std::launch::async, [&later] { return later.claim(20s); });
+        QSignalSpy spy(&next, &SingleInstance::panelRequested);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 20000);
+        QCOMPARE(asked.get(), Claim::HandedOver);
+    }
+
+    void aFileInTheSocketsPlaceThatIsNoSocketIsLeftAlone() {
+        SingleInstance next(":7", m_folder->path());
+        QFile stranger(next.socketPath());
+        QVERIFY(stranger.open(QIODevice::WriteOnly));
+        stranger.write("not ours");
+        stranger.close();
+        QCOMPARE(next.claim(1s), Claim::First);
+        QVERIFY(!next.listen());
+        QVERIFY(next.failure().contains(next.socketPath()));
+        QVERIFY(QFile::exists(next.socketPath()));
+    }
+
+    void theSocketGoesWithTheApplicationObjectsServer() {
+        QString path;
+        {
+            SingleInstance running(":7", m_folder->path());
+            QCOMPARE(running.claim(1s), Claim::First);
+            QVERIFY(running.listen());
+            path = running.socketPath();
+            QVERIFY(QFile::exists(path));
+        }
+        QVERIFY(!QFile::exists(path));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"
