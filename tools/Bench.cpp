@@ -31,6 +31,7 @@
 #include <QOpenGLShaderProgram>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QThread>
 #include <sys/resource.h>
 #include <vector>
@@ -221,6 +222,12 @@ bool runProgram(const QString& program, double* firstFrameMs, double* rssMb) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("YELKORA_REPORT_FIRST_FRAME"), QStringLiteral("1"));
+    // Folders of its own: a Yelkora the user runs would otherwise take each start over, and
+    // the end of each run would save into the user's settings.
+    QTemporaryDir folders;
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       folders.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folders.path());
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     QElapsedTimer timer;
