@@ -235,6 +235,11 @@ bool SingleInstance::listen() {
     return true;
 }
 
+void SingleInstance::stopAnswering() {
+    // Closing the server removes the socket file, so a later start finds nobody to ask.
+    delete m_server;
+}
+
 void SingleInstance::serve() {
     while (QLocalSocket* client = m_server->nextPendingConnection()) {
         connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);

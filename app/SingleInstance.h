@@ -53,6 +53,10 @@ public:
     // The answering ends, and the socket file goes, with the application object.
     bool listen();
 
+    // From now on later starts are not answered: they wait for this process to end and then
+    // take the lock. For a tree that is closing, whose panel would open only to vanish.
+    void stopAnswering();
+
     // Why the last claim() or listen() fell short, for a one-line message.
     QString failure() const { return m_failure; }
 

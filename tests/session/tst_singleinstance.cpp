@@ -6,8 +6,10 @@
 // guards of one process exclude each other exactly as two processes do.
 #include "SingleInstance.h"
 
+#include <csignal>
 #include <future>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -139,6 +141,39 @@ private slots:
         QTest::qWait(200);
         running.reset();
         QCOMPARE(later.get(), Claim::First);
+    }
+
+    // The panel can start a browser; a lock it inherited would outlive Yelkora and keep every
+    // later start waiting for an answer that never comes.
+    void aProgramStartedByTheRunningOneDoesNotKeepTheLock() {
+        qint64 child = 0;
+        {
+            SingleInstance running(":7", m_folder->path());
+            QCOMPARE(running.claim(1s), Claim::First);
+            QVERIFY(QProcess::startDetached("sleep", {"30"}, QString(), &child));
+        }
+        SingleInstance next(":7", m_folder->path());
+        const Claim claim = next.claim(300ms);
+        ::kill(static_cast<pid_t>(child), SIGKILL);
+        QCOMPARE(claim, Claim::First);
+    }
+
+    // A start while the running tree is closing runs the next tree once that one has gone.
+    void aStartWhileTheRunningOneClosesWaitsForIt() {
+        auto running = std::make_unique<SingleInstance>(":7", m_folder->path());
+        QCOMPARE(running->claim(1s), Claim::First);
+        QVERIFY(running->listen());
+        QSignalSpy asked(running.get(), &SingleInstance::panelRequested);
+        running->stopAnswering();
+        QVERIFY(!QFile::exists(running->socketPath()));
+        auto later = std::async(std::launch::async, [this] {
+            SingleInstance second(":7", m_folder->path());
+            return second.claim(20s);
+        });
+        QTest::qWait(300);
+        running.reset();
+        QCOMPARE(later.get(), Claim::First);
+        QCOMPARE(asked.count(), 0);
     }
 
     void aDeadRunsFilesDoNotBlockTheNextStart() {
