@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <QCloseEvent>
 
 namespace yelkora {
@@ -62,32 +61,6 @@ QString latin(const char* name) {
 void showModel(Scene& scene, const char* name, bool visible) {
     if (Model* model = scene.model(latin(name)))
         model->visible = visible;
-}
-
-// How far `point` lies outside `screen` (0 inside or on its edge), squared.
-qint64 squaredDistance(const QPointF& point, const QRect& screen) {
-    const double dx =
-        std::max({screen.x() - point.x(), 0.0, point.x() - (screen.x() + screen.width())});
-    const double dy =
-        std::max({screen.y() - point.y(), 0.0, point.y() - (screen.y() + screen.height())});
-    return qint64(dx * dx + dy * dy);
-}
-
-// The screen that holds the window's centre, or the nearest one; the first listed (the
-// primary) wins a tie. A window the user cannot reach any more is measured against the
-// screen it has come off, so it comes back where it was last seen.
-QRect screenHolding(const QRect& window, const QList<QRect>& screens) {
-    const QPointF centre(window.x() + window.width() / 2.0, window.y() + window.height() / 2.0);
-    QRect best;
-    qint64 bestDistance = std::numeric_limits<qint64>::max();
-    for (const QRect& screen : screens) {
-        const qint64 distance = squaredDistance(centre, screen);
-        if (distance < bestDistance) {
-            best = screen;
-            bestDistance = distance;
-        }
-    }
-    return best;
 }
 
 void setToggle(ToggleSwitch& toggle, bool on) {
@@ -178,7 +151,7 @@ void TForm1::FormCreate() {
     // A stored place may lie off every screen now (a monitor gone, a hand-edited file); the
     // tree comes back far enough to be grabbed, and a reachable place is kept as it is.
     tree.moveTopLeft(QPoint(stored.left, stored.top));
-    tree.moveTopLeft(keepHalfOnScreen(tree, screenHolding(tree, screens())));
+    tree.moveTopLeft(keepHalfOnScreen(tree, screens()));
     m_tree->setTreeGeometry(tree);
 
     // The panel is created above the others already; X11 has no toolkit window to hide.
@@ -305,7 +278,7 @@ void TForm1::sizebarMouseUp() {
         m_tree->setTreeGeometry(tree);
         enable(m_bringToTop, true);
         // The centre stays on the screen it is on, so a grown tree can still be grabbed.
-        const QPoint kept = keepHalfOnScreen(tree, screenHolding(tree, screens()));
+        const QPoint kept = keepHalfOnScreen(tree, screens());
         if (kept != tree.topLeft()) {
             tree.moveTopLeft(kept);
             m_tree->setTreeGeometry(tree);

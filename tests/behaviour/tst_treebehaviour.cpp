@@ -34,6 +34,8 @@ namespace {
 
 constexpr double kDeclaredTrunkAngle = 250.0;
 const QRect kPrimary(0, 0, 1920, 1080);
+const QRect kScreenBelow(0, 1080, 1920, 1080);
+const QRect kLeftScreen(-1280, 56, 1280, 1024);
 
 // The settings panel as far as the tree window sees it: its control values and a log of
 // what the tree window asked it to do.
@@ -435,65 +437,29 @@ private slots:
         QCOMPARE(m_panel.calls, QStringList{"showhide h"});
     }
 
-    void aRightPressOpensThePanelAtThePointer_data() {
-        QTest::addColumn<QList<QRect>>("screens");
-        QTest::addColumn<QPoint>("pointer");
-        QTest::addColumn<QString>("placed");
-        const QList<QRect> one{kPrimary};
-        const QList<QRect> two{kPrimary, QRect(1920, 0, 1280, 1024)};
-        QTest::newRow("in the open its corner is at the pointer")
-            << one << QPoint(500, 400) << "placeAndShow 500,400";
-        QTest::newRow("at the bottom-right corner it sits flush with both edges")
-            << one << QPoint(1919, 1079) << "placeAndShow 1620,880";
-        QTest::newRow("on a second screen it is kept on that screen")
-            << two << QPoint(3199, 1023) << "placeAndShow 2900,824";
-        QTest::newRow("near the primary's right edge it stays on the primary")
-            << two << QPoint(1800, 100) << "placeAndShow 1620,100";
-    }
-
+    // Where the panel goes for each layout of monitors is tst_treemotion's table; here the
+    // press reaches it with the pointer and the screens as the window has them.
     void aRightPressOpensThePanelAtThePointer() {
-        QFETCH(QList<QRect>, screens);
-        QFETCH(QPoint, pointer);
-        QFETCH(QString, placed);
-        setScreens(screens);
+        setScreens({kPrimary, kLeftScreen});
         m_panel.mobile = false; // does not matter for the right button
-        auto press = mouseEvent(QEvent::MouseButtonPress, {10, 10}, pointer, Qt::RightButton,
-                                Qt::RightButton);
+        // At the left monitor's bottom-left corner: flush with that monitor's edges.
+        auto press = mouseEvent(QEvent::MouseButtonPress, {10, 10}, QPoint(-1280, 1079),
+                                Qt::RightButton, Qt::RightButton);
         send(press);
-        QCOMPARE(m_panel.calls, (QStringList{placed, "showhide s"}));
+        QCOMPARE(m_panel.calls, (QStringList{"placeAndShow -1280,880", "showhide s"}));
         QVERIFY(!m_tree->dragging());
     }
 
-    void theReleaseKeepsHalfOfTheWindowOnAScreen_data() {
-        QTest::addColumn<QList<QRect>>("screens");
-        QTest::addColumn<QRect>("window");
-        QTest::addColumn<QPoint>("kept");
-        const QList<QRect> one{kPrimary};
-        const QList<QRect> two{kPrimary, QRect(1920, 0, 1920, 1080)};
-        QTest::newRow("a window wholly on the screen stays")
-            << one << QRect(100, 100, 540, 540) << QPoint(100, 100);
-        QTest::newRow("far to the right, 541 wide: left edge at ScreenW - 270")
-            << one << QRect(1900, 100, 541, 541) << QPoint(1920 - 270, 100);
-        QTest::newRow("far up and to the left: half of it comes back")
-            << one << QRect(-1000, -900, 540, 540) << QPoint(-270, -270);
-        QTest::newRow("below the bottom edge")
-            << one << QRect(300, 2000, 540, 540) << QPoint(300, 1080 - 270);
-        QTest::newRow("on the second screen it is not pulled back to the first")
-            << two << QRect(2500, 300, 540, 540) << QPoint(2500, 300);
-        QTest::newRow("past the second screen's right edge")
-            << two << QRect(3700, 300, 540, 540) << QPoint(3840 - 270, 300);
-    }
-
+    // The rule itself is tst_treemotion's table; here the release applies it to the window,
+    // measured on the monitor below the primary that holds the window's centre.
     void theReleaseKeepsHalfOfTheWindowOnAScreen() {
-        QFETCH(QList<QRect>, screens);
-        QFETCH(QRect, window);
-        QFETCH(QPoint, kept);
-        setScreens(screens);
+        setScreens({kPrimary, kScreenBelow});
+        const QRect window(300, 2100, 540, 540);
         m_tree->setGeometry(window);
         auto release = mouseEvent(QEvent::MouseButtonRelease, {10, 10},
                                   window.topLeft() + QPoint(10, 10), Qt::RightButton, Qt::NoButton);
         send(release);
-        QCOMPARE(m_tree->position(), kept);
+        QCOMPARE(m_tree->position(), QPoint(300, 2160 - 270));
         QCOMPARE(m_tree->size(), window.size());
     }
 

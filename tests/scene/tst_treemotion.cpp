@@ -25,7 +25,12 @@ QString satelliteName(int i) {
     return QStringLiteral("Model3D1%1").arg(i);
 }
 
+// The primary, and monitors beside it on three sides: one of another size to its right, one
+// of the same size below it, and a smaller one to its left with the bottom edges aligned.
 const QRect kScreen(0, 0, 1920, 1080);
+const QRect kRightScreen(1920, 0, 1280, 1024);
+const QRect kScreenBelow(0, 1080, 1920, 1080);
+const QRect kLeftScreen(-1280, 56, 1280, 1024);
 
 } // namespace
 
@@ -196,58 +201,109 @@ void TestTreeMotion::rotateCopiesTheTrunkAngle() {
     QCOMPARE(scene->model("Model3D19")->rotationX(), 180.0f);
 }
 
+// The one table for the rule that a released window keeps at least half of itself on the
+// screen holding its centre: the tree window's release, the panel's size release and the
+// stored place at start all go through it. Monitors sit off the origin on every side.
 void TestTreeMotion::releaseKeepsHalfTheWindowOnScreen_data() {
+    QTest::addColumn<QList<QRect>>("screens");
     QTest::addColumn<QRect>("window");
-    QTest::addColumn<QRect>("screen");
     QTest::addColumn<QPoint>("expected");
+    const QList<QRect> one{kScreen};
+    const QList<QRect> right{kScreen, kRightScreen};
+    const QList<QRect> below{kScreen, kScreenBelow};
+    const QList<QRect> left{kScreen, kLeftScreen};
+
     QTest::newRow("a window in the middle stays where it is")
-        << QRect(700, 300, 540, 540) << kScreen << QPoint(700, 300);
+        << one << QRect(700, 300, 540, 540) << QPoint(700, 300);
     QTest::newRow("far right, width 541: left edge at ScreenW - 270")
-        << QRect(1800, 300, 541, 541) << kScreen << QPoint(1920 - 270, 300);
+        << one << QRect(1800, 300, 541, 541) << QPoint(1920 - 270, 300);
     QTest::newRow("far right, width 543: half of it rounds up to 272")
-        << QRect(1800, 300, 543, 543) << kScreen << QPoint(1920 - 272, 300);
+        << one << QRect(1800, 300, 543, 543) << QPoint(1920 - 272, 300);
     QTest::newRow("far left: half of it sticks out to the left")
-        << QRect(-500, 300, 540, 540) << kScreen << QPoint(-270, 300);
+        << one << QRect(-500, 300, 540, 540) << QPoint(-270, 300);
     QTest::newRow("far up: half of it sticks out above")
-        << QRect(300, -400, 540, 540) << kScreen << QPoint(300, -270);
+        << one << QRect(300, -3000, 540, 540) << QPoint(300, -270);
+    QTest::newRow("exactly half off the top needs no correction")
+        << one << QRect(690, -270, 540, 540) << QPoint(690, -270);
     QTest::newRow("far down and right: both edges come back")
-        << QRect(1900, 1000, 540, 540) << kScreen << QPoint(1650, 810);
+        << one << QRect(5000, 4000, 540, 540) << QPoint(1650, 810);
     QTest::newRow("exactly half off to the right needs no correction")
-        << QRect(1650, 300, 540, 540) << kScreen << QPoint(1650, 300);
-    QTest::newRow("a second screen to the right keeps its own edges")
-        << QRect(3300, -400, 540, 540) << QRect(1920, 0, 1280, 1024) << QPoint(2930, -270);
-    QTest::newRow("dragged onto the second screen's left part, no correction")
-        << QRect(1800, 300, 540, 540) << QRect(1920, 0, 1280, 1024) << QPoint(1800, 300);
+        << one << QRect(1650, 300, 540, 540) << QPoint(1650, 300);
+
+    QTest::newRow("on the smaller right screen it is not pulled back to the primary")
+        << right << QRect(1800, 300, 540, 540) << QPoint(1800, 300);
+    QTest::newRow("past the right screen's right edge and above it")
+        << right << QRect(3300, -400, 540, 540) << QPoint(2930, -270);
+    QTest::newRow("below the shorter right screen: its own bottom edge")
+        << right << QRect(2500, 1000, 540, 540) << QPoint(2500, 754);
+
+    QTest::newRow("on the monitor below the primary it stays")
+        << below << QRect(300, 1500, 540, 540) << QPoint(300, 1500);
+    QTest::newRow("past the bottom of the monitor below: its bottom edge, not its height")
+        << below << QRect(300, 2100, 540, 540) << QPoint(300, 2160 - 270);
+
+    QTest::newRow("on the monitor to the left of the primary it stays")
+        << left << QRect(-1000, 300, 540, 540) << QPoint(-1000, 300);
+    QTest::newRow("past the left monitor's left edge: its x, not 0")
+        << left << QRect(-2000, 300, 540, 540) << QPoint(-1280 - 270, 300);
+    QTest::newRow("above the left monitor, whose top is lower")
+        << left << QRect(-1000, -400, 540, 540) << QPoint(-1000, 56 - 270);
+
+    QTest::newRow("with no screen known the window keeps its place")
+        << QList<QRect>{} << QRect(5000, 4000, 540, 540) << QPoint(5000, 4000);
 }
 
 void TestTreeMotion::releaseKeepsHalfTheWindowOnScreen() {
+    QFETCH(QList<QRect>, screens);
     QFETCH(QRect, window);
-    QFETCH(QRect, screen);
     QFETCH(QPoint, expected);
-    QCOMPARE(keepHalfOnScreen(window, screen), expected);
+    QCOMPARE(keepHalfOnScreen(window, screens), expected);
 }
 
 void TestTreeMotion::settingsPanelOpensAtThePointerOnScreen_data() {
+    QTest::addColumn<QList<QRect>>("screens");
     QTest::addColumn<QPoint>("cursor");
-    QTest::addColumn<QRect>("screen");
     QTest::addColumn<QPoint>("expected");
+    const QList<QRect> one{kScreen};
+    const QList<QRect> right{kScreen, kRightScreen};
+    const QList<QRect> below{kScreen, kScreenBelow};
+    const QList<QRect> left{kScreen, kLeftScreen};
+
     QTest::newRow("in the open the panel's corner is at the pointer")
-        << QPoint(500, 400) << kScreen << QPoint(500, 400);
+        << one << QPoint(500, 400) << QPoint(500, 400);
     QTest::newRow("at the bottom-right corner it sits flush with both edges")
-        << QPoint(1919, 1079) << kScreen << QPoint(1520, 780);
+        << one << QPoint(1919, 1079) << QPoint(1520, 780);
     QTest::newRow("left of the screen it comes in to the left edge")
-        << QPoint(-20, 400) << kScreen << QPoint(0, 400);
+        << one << QPoint(-20, 400) << QPoint(0, 400);
     QTest::newRow("above the screen the top is left alone")
-        << QPoint(500, -50) << kScreen << QPoint(500, -50);
-    QTest::newRow("on a second screen it keeps to that screen's edges")
-        << QPoint(3190, 1000) << QRect(1920, 0, 1280, 1024) << QPoint(2800, 724);
+        << one << QPoint(500, -50) << QPoint(500, -50);
+
+    QTest::newRow("on the right screen it keeps to that screen's edges")
+        << right << QPoint(3190, 1000) << QPoint(2800, 724);
+    QTest::newRow("near the primary's right edge it stays on the primary")
+        << right << QPoint(1800, 100) << QPoint(1520, 100);
+    QTest::newRow("on the right screen's first column it opens on that screen")
+        << right << QPoint(1920, 500) << QPoint(1920, 500);
+
+    QTest::newRow("in the open on the monitor below it stays at the pointer")
+        << below << QPoint(500, 1500) << QPoint(500, 1500);
+    QTest::newRow("at the bottom of the monitor below it is pulled up to that bottom")
+        << below << QPoint(500, 2100) << QPoint(500, 2160 - 300);
+
+    QTest::newRow("in the open on the monitor to the left it stays at the pointer")
+        << left << QPoint(-1000, 200) << QPoint(-1000, 200);
+    QTest::newRow("at the left monitor's bottom-right it sits flush with its edges")
+        << left << QPoint(-10, 1070) << QPoint(-400, 780);
+
+    QTest::newRow("with no screen known it opens at the pointer")
+        << QList<QRect>{} << QPoint(5000, 4000) << QPoint(5000, 4000);
 }
 
 void TestTreeMotion::settingsPanelOpensAtThePointerOnScreen() {
+    QFETCH(QList<QRect>, screens);
     QFETCH(QPoint, cursor);
-    QFETCH(QRect, screen);
     QFETCH(QPoint, expected);
-    QCOMPARE(settingsPanelPlace(cursor, QSize(400, 300), screen), expected);
+    QCOMPARE(settingsPanelPlace(cursor, QSize(400, 300), screens), expected);
 }
 
 QTEST_GUILESS_MAIN(TestTreeMotion)

@@ -48,7 +48,8 @@ public:
 };
 
 const QRect kScreen{0, 0, 1920, 1080};
-const QRect kRightScreen{1920, 0, 1280, 1024};
+const QRect kScreenBelow{0, 1080, 1920, 1080};
+const QRect kLeftScreen{-1280, 56, 1280, 1024};
 const QDateTime kDecember20{QDate(2017, 12, 20), QTime(15, 30, 12)};
 
 // The lamps' animations in the order the switch handles them.
@@ -243,38 +244,14 @@ private slots:
             QCOMPARE(model(name).rotationZ(), angle);
     }
 
-    void storedPlaceIsKeptReachable_data() {
-        QTest::addColumn<QList<QRect>>("screens");
-        QTest::addColumn<QPoint>("stored");
-        QTest::addColumn<QPoint>("placed");
-        const QList<QRect> one{kScreen};
-        const QList<QRect> two{kScreen, kRightScreen};
-        QTest::newRow("a place on the screen is kept")
-            << one << QPoint(100, 200) << QPoint(100, 200);
-        QTest::newRow("a place half off the top is kept")
-            << one << QPoint(690, -270) << QPoint(690, -270);
-        QTest::newRow("top -3000 comes back to half on the screen")
-            << one << QPoint(690, -3000) << QPoint(690, -270);
-        QTest::newRow("far right and below comes back to the corner")
-            << one << QPoint(5000, 4000) << QPoint(1650, 810);
-        QTest::newRow("a tree on the second screen stays there")
-            << two << QPoint(2500, 300) << QPoint(2500, 300);
-        QTest::newRow("beyond the second screen comes back to its right edge")
-            << two << QPoint(4000, 300) << QPoint(2930, 300);
-        QTest::newRow("below the shorter second screen comes back to its bottom")
-            << two << QPoint(2500, 1000) << QPoint(2500, 754);
-    }
+    // A stored place that lies off every screen now comes back far enough to be grabbed;
+    // the rule's cases are tst_treemotion's table. Here: past the bottom of a monitor below
+    // the primary, it comes back to that monitor's bottom edge.
     void storedPlaceIsKeptReachable() {
-        QFETCH(QList<QRect>, screens);
-        QFETCH(QPoint, stored);
-        QFETCH(QPoint, placed);
-        m_screens = screens;
-        QVERIFY(writeSettingsFile(QStringLiteral("[Main]\nsize=540\ntop=%1\nleft=%2\n")
-                                      .arg(stored.y())
-                                      .arg(stored.x())
-                                      .toUtf8()));
+        m_screens = {kScreen, kScreenBelow};
+        QVERIFY(writeSettingsFile("[Main]\nsize=540\ntop=4000\nleft=300\n"));
         m_form->FormCreate();
-        QCOMPARE(m_tree->geometry, QRect(placed, QSize(540, 540)));
+        QCOMPARE(m_tree->geometry, QRect(300, 2160 - 270, 540, 540));
     }
 
     void readOnlyFileStillCompletesStartUp() {
@@ -502,15 +479,14 @@ private slots:
         QTest::addColumn<QRect>("after");
         QTest::newRow("a tree in the middle grows in place")
             << QRect(500, 200, 540, 540) << 700 << QRect(500, 200, 700, 700);
-        QTest::newRow("grown past the right and bottom edges, the centre comes to the edges")
-            << QRect(1700, 900, 540, 540) << 1000 << QRect(1420, 580, 1000, 1000);
-        QTest::newRow("pushed off the top-left, the centre comes to the corner")
-            << QRect(-900, -800, 540, 540) << 701 << QRect(-350, -350, 701, 701);
+        QTest::newRow("grown past the bottom of the monitor to the left, it comes up to it")
+            << QRect(-1500, 800, 540, 540) << 701 << QRect(-1500, 1080 - 350, 701, 701);
     }
     void sizeReleaseKeepsTheCentreOnScreen() {
         QFETCH(QRect, before);
         QFETCH(int, size);
         QFETCH(QRect, after);
+        m_screens = {kScreen, kLeftScreen};
         m_form->FormCreate();
         m_tree->geometry = before;
         m_form->BringToTop().start();

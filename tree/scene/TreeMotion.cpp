@@ -2,7 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TreeMotion.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <QRectF>
 
 namespace yelkora {
 
@@ -15,6 +18,15 @@ Model* requireModel(Scene& scene, const QString& name) {
     Model* model = scene.model(name);
     Q_ASSERT_X(model, "TreeMotion", qPrintable(name));
     return model;
+}
+
+// How far `point` lies outside `screen` (0 inside or on its edge), squared.
+double squaredDistance(const QPointF& point, const QRect& screen) {
+    const double dx =
+        std::max({screen.x() - point.x(), 0.0, point.x() - (screen.x() + screen.width())});
+    const double dy =
+        std::max({screen.y() - point.y(), 0.0, point.y() - (screen.y() + screen.height())});
+    return dx * dx + dy * dy;
 }
 
 } // namespace
@@ -111,7 +123,28 @@ void rotate(Scene& scene) {
     }
 }
 
-QPoint keepHalfOnScreen(const QRect& window, const QRect& screen) {
+QRect screenHolding(const QPointF& point, const QList<QRect>& screens) {
+    for (const QRect& screen : screens) {
+        if (point.x() >= screen.x() && point.x() < screen.x() + screen.width() &&
+            point.y() >= screen.y() && point.y() < screen.y() + screen.height())
+            return screen;
+    }
+    QRect nearest;
+    double nearestDistance = std::numeric_limits<double>::infinity();
+    for (const QRect& screen : screens) {
+        const double distance = squaredDistance(point, screen);
+        if (distance < nearestDistance) {
+            nearest = screen;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
+QPoint keepHalfOnScreen(const QRect& window, const QList<QRect>& screens) {
+    const QRect screen = screenHolding(QRectF(window).center(), screens);
+    if (screen.isEmpty())
+        return window.topLeft();
     const int hw = roundHalfEven(window.width() / 2.0);
     const int hh = roundHalfEven(window.height() / 2.0);
     const int screenRight = screen.x() + screen.width();
@@ -129,7 +162,10 @@ QPoint keepHalfOnScreen(const QRect& window, const QRect& screen) {
     return {left, top};
 }
 
-QPoint settingsPanelPlace(const QPoint& cursor, const QSize& panel, const QRect& screen) {
+QPoint settingsPanelPlace(const QPoint& cursor, const QSize& panel, const QList<QRect>& screens) {
+    const QRect screen = screenHolding(cursor, screens);
+    if (screen.isEmpty())
+        return cursor;
     const int screenRight = screen.x() + screen.width();
     const int screenBottom = screen.y() + screen.height();
     int top = cursor.y();

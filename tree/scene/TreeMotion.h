@@ -9,7 +9,9 @@
 #include "SceneModel.h"
 
 #include <array>
+#include <QList>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 #include <QSize>
 
@@ -64,13 +66,22 @@ private:
 // stored angle: Y of Model3D2-4, Model3D19, Model3D20 and Z of Model3D5-9.
 void rotate(Scene& scene);
 
-// Where a released tree window goes so that at least half of it stays on `screen`;
-// `window` is its current frame. A window that needs no correction keeps its place.
-QPoint keepHalfOnScreen(const QRect& window, const QRect& screen);
+// The screen that holds `point`, or the one nearest to it when it lies on none. A screen
+// holds its pixels from its left and top edges up to, not including, its right and bottom
+// edges, so a point on the edge two screens share belongs to the one it starts; among equally
+// near screens the first listed (the primary) wins. An empty rectangle when none is listed.
+QRect screenHolding(const QPointF& point, const QList<QRect>& screens);
 
-// Where the settings panel opens for a press at `cursor` (screen pixels): its top-left at
-// the pointer, pulled up from the bottom edge and in from the left and right edges (the
-// right edge winning on a screen narrower than the panel). The top edge is not enforced.
-QPoint settingsPanelPlace(const QPoint& cursor, const QSize& panel, const QRect& screen);
+// Where a released window goes so that at least half of it stays on the screen that holds
+// its centre; `window` is its current frame. A window dragged onto another monitor is
+// measured against that monitor, and one off every screen comes back to the nearest. A
+// window that needs no correction, or with no screen known, keeps its place.
+QPoint keepHalfOnScreen(const QRect& window, const QList<QRect>& screens);
+
+// Where the settings panel opens for a press at `cursor` (global pixels): its top-left at
+// the pointer, pulled up from the bottom edge and in from the left and right edges of the
+// screen under the pointer (the right edge winning on a screen narrower than the panel).
+// The top edge is not enforced.
+QPoint settingsPanelPlace(const QPoint& cursor, const QSize& panel, const QList<QRect>& screens);
 
 } // namespace yelkora

@@ -15,7 +15,6 @@
 #include "TTreeW.h"
 
 #include <algorithm>
-#include <limits>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -47,31 +46,6 @@ QList<QRect> desktopScreens() {
             screens.append(screen->geometry());
     }
     return screens;
-}
-
-// How far `point` lies outside `screen` (0 inside or on its edge), squared.
-double squaredDistance(const QPointF& point, const QRect& screen) {
-    const double dx =
-        std::max({screen.x() - point.x(), 0.0, point.x() - (screen.x() + screen.width())});
-    const double dy =
-        std::max({screen.y() - point.y(), 0.0, point.y() - (screen.y() + screen.height())});
-    return dx * dx + dy * dy;
-}
-
-// The screen holding `point`, or the nearest one; the first listed (the primary) wins a tie.
-// A tree dragged onto a second monitor is then measured against that monitor, not pulled
-// back to the primary one.
-QRect screenAt(const QPointF& point, const QList<QRect>& screens) {
-    QRect best;
-    double bestDistance = std::numeric_limits<double>::infinity();
-    for (const QRect& screen : screens) {
-        const double distance = squaredDistance(point, screen);
-        if (distance < bestDistance) {
-            best = screen;
-            bestDistance = distance;
-        }
-    }
-    return best;
 }
 
 bool anyAnimationEnabled(const Scene& scene) {
@@ -176,8 +150,7 @@ void TTreeW::Viewport3D1MouseDown(Qt::MouseButton button, const QPoint& globalPo
     } else if (button == Qt::RightButton) {
         if (!m_panel)
             return;
-        const QRect screen = screenAt(globalPos, m_screens());
-        m_panel->placeAndShow(settingsPanelPlace(globalPos, m_panel->panelSize(), screen));
+        m_panel->placeAndShow(settingsPanelPlace(globalPos, m_panel->panelSize(), m_screens()));
         m_panel->showhide(QStringLiteral("s"));
     }
 }
@@ -189,10 +162,7 @@ void TTreeW::openPanelAtPointer() {
 void TTreeW::Viewport3D1MouseUp() {
     const QRect window(m_dragPlace.value_or(position()), size());
     m_dragPlace.reset();
-    const QRect screen = screenAt(QRectF(window).center(), m_screens());
-    if (screen.isEmpty())
-        return;
-    const QPoint kept = keepHalfOnScreen(window, screen);
+    const QPoint kept = keepHalfOnScreen(window, m_screens());
     if (kept != window.topLeft())
         setPosition(kept);
 }
