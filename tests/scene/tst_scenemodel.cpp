@@ -283,7 +283,18 @@ void TestSceneModel::animationTimeline_data() {
     QTest::addColumn<Argb>("expected");
     QTest::newRow("blue glass is at full colour at once") << "LBlue" << 0.0 << Argb(0xFF00FFFF);
     QTest::newRow("blue light is black 2 s later") << "L6" << 2.0 << Argb(0x00000000);
-    QTest::newRow("blue glass is full again at 4 s") << "LBlue" << 4.0 << Argb(0xFF00FFFF);
+    // The way back up, 2 to 4 s into a cycle, runs the fade backwards: a quarter of the way
+    // back at 2.5 s, half at 3 s, three quarters at 3.5 s, truncated per channel.
+    QTest::newRow("blue glass a quarter back 2.5 s into its cycle")
+        << "LBlue" << 2.5 << Argb(0x40004040);
+    QTest::newRow("blue glass half back at 3 s") << "LBlue" << 3.0 << Argb(0x80008080);
+    QTest::newRow("blue glass three quarters back at 3.5 s") << "LBlue" << 3.5 << Argb(0xC000C0C0);
+    QTest::newRow("blue light a quarter back at 2.5 s") << "L6" << 2.5 << Argb(0x40004040);
+    QTest::newRow("blue glass full again at 4 s") << "LBlue" << 4.0 << Argb(0xFF00FFFF);
+    QTest::newRow("blue glass a quarter back in its second cycle, at 6.5 s")
+        << "LBlue" << 6.5 << Argb(0x40004040);
+    QTest::newRow("red light three quarters back 3.5 s after its wait, at 6.5 s")
+        << "L8" << 6.5 << Argb(0xC0C00000);
     QTest::newRow("green light waits until 1.5 s") << "L3" << 1.5 << Argb(0xFFADFF2F);
     QTest::newRow("green glass is dark at 3.5 s") << "LGreen" << 3.5 << Argb(0x00000000);
     QTest::newRow("red glass is still full at 3 s") << "LRed" << 3.0 << Argb(0xFFFF0066);
