@@ -8,6 +8,7 @@
 #include "Renderer.h"
 #include "SceneModel.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <QOffscreenSurface>
@@ -156,6 +157,28 @@ private slots:
         QVERIFY(near(frame, project("Model3D13"), 1, isYellow));
     }
 
+    void aBlueLanternGlowsBackUpOverTheSecondHalfOfItsCycle_data() {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<double>("lit"); // share of the full aqua glow
+        QTest::newRow("a quarter back at 2.5 s") << 2.5 << 0.25;
+        QTest::newRow("half back at 3 s") << 3.0 << 0.5;
+        QTest::newRow("three quarters back at 3.5 s") << 3.5 << 0.75;
+        QTest::newRow("full again at 4 s") << 4.0 << 1.0;
+    }
+
+    void aBlueLanternGlowsBackUpOverTheSecondHalfOfItsCycle() {
+        QFETCH(double, seconds);
+        QFETCH(double, lit);
+        showOnly(kLanterns);
+        // The glass's own glow dominates its colour; the lanterns' light adds a little.
+        const QColor glass = draw(seconds).pixelColor(project("Model3D15").toPoint());
+        const QString shown = glass.name(QColor::HexArgb);
+        QCOMPARE(glass.alpha(), 255);
+        QVERIFY2(glass.red() < 60, qPrintable(shown));
+        QVERIFY2(std::abs(glass.green() - 255 * lit) <= 32, qPrintable(shown));
+        QVERIFY2(std::abs(glass.blue() - 255 * lit) <= 32, qPrintable(shown));
+    }
+
     void hiddenModelsAndUnboundMeshesAreNotDrawn() {
         showOnly({"Model3D15"});
         QVERIFY(near(draw(0.0), project("Model3D15"), 1, isAqua));
@@ -256,13 +279,25 @@ private slots:
     }
 
     void aFrameUsesAtMostEightLightsInRegistrationOrder() {
+        const auto used = [this] {
+            QStringList names;
+            const Renderer::Statistics& frame = m_renderer->lastFrame();
+            for (int i = 0; i < frame.lightsUsed; ++i)
+                names << frame.lights[static_cast<std::size_t>(i)]->name;
+            return names;
+        };
+        // Light1 and seven lanterns (L2 is off), all at full colour at the start, in the
+        // order the scene declares them: L4 comes last.
         draw(0.0);
-        // Light1 and seven lanterns: L2 is off. All are at full colour at the start.
-        QCOMPARE(m_renderer->lastFrame().lightsUsed, 8);
+        QCOMPARE(used(), QStringList({"Light1", "L1", "L3", "L5", "L6", "L7", "L8", "L4"}));
+        // With L2 on as well nine are enabled, and the last one declared is left out.
         m_scene->light("L2")->enabled = true;
         draw(0.0);
-        QCOMPARE(m_renderer->lastFrame().lightsUsed, 8);
-        QCOMPARE(m_scene->activeLights().size(), std::size_t(8));
+        QCOMPARE(used(), QStringList({"Light1", "L1", "L2", "L3", "L5", "L6", "L7", "L8"}));
+        // Two seconds in, L6 and L7 have faded to black: they add nothing, but still hold
+        // their places among the eight, so L4 stays out.
+        draw(2.0);
+        QCOMPARE(used(), QStringList({"Light1", "L1", "L2", "L3", "L5", "L8"}));
     }
 };
 

@@ -604,6 +604,7 @@ void Renderer::render(Scene& scene, const QSize& size, double now) {
         c[0] = colour.x();
         c[1] = colour.y();
         c[2] = colour.z();
+        m_stats.lights[static_cast<std::size_t>(m_lightCount)] = light.get();
         ++m_lightCount;
     }
     m_stats.lightsUsed = m_lightCount;

@@ -98,6 +98,9 @@ public:
         int meshesDrawn = 0;
         std::size_t trianglesDrawn = 0;
         int lightsUsed = 0;
+        // The lights that lit the frame, in the order they were handed to the shaders; the
+        // first lightsUsed entries are set.
+        std::array<const Light*, kMaxLights> lights{};
     };
     const Statistics& lastFrame() const { return m_stats; }
 
