@@ -2,12 +2,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgramIcon.h"
 
+#include <algorithm>
 #include <QImage>
 #include <QTest>
 
 using namespace yelkora;
 
 namespace {
+
+// The sizes the program's icon is drawn at, as the launcher and the window manager ask for
+// them; written out here, not read from the code under test.
+const QList<int> kDeclaredSizes{16, 24, 32, 48, 64, 96, 128};
 
 // Which of the four light colours a pixel shows, if any: opaque, bright and saturated in the
 // hue of red, yellow, green or blue (the needles are far darker than a lit bulb).
@@ -35,7 +40,7 @@ class TestProgramIcon : public QObject {
 private slots:
     void everySizeIsATreeWithFourLightColours_data() {
         QTest::addColumn<int>("size");
-        for (const int n : programIconSizes())
+        for (const int n : kDeclaredSizes)
             QTest::addRow("%d px", n) << n;
     }
     void everySizeIsATreeWithFourLightColours() {
@@ -76,9 +81,14 @@ private slots:
     }
 
     void theIconHoldsEverySize() {
-        const QList<QSize> sizes = programIcon().availableSizes();
-        for (const int n : programIconSizes())
-            QVERIFY(sizes.contains(QSize(n, n)));
+        QCOMPARE(programIconSizes(), kDeclaredSizes);
+        QList<QSize> expected;
+        for (const int n : kDeclaredSizes)
+            expected << QSize(n, n);
+        QList<QSize> sizes = programIcon().availableSizes();
+        std::sort(sizes.begin(), sizes.end(),
+                  [](const QSize& a, const QSize& b) { return a.width() < b.width(); });
+        QCOMPARE(sizes, expected);
     }
 };
 

@@ -330,7 +330,8 @@ private slots:
     }
 
     void attributionClickOpensTheMakersSite() {
-        const QUrl site(QStringLiteral(YELKORA_MAKER_URL));
+        // The address the build gives the program by default, written out here.
+        const QUrl site(QStringLiteral("https://yelkora.example.org/"));
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(site.scheme(), &catcher, "open");
         m_form->loadsettings();
