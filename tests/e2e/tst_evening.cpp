@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -102,6 +103,17 @@ public:
         const Reply<xcb_get_window_attributes_reply_t> a(
             xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, w), nullptr));
         return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+
+    // The window's _NET_WM_WINDOW_OPACITY: 0xFFFFFFFF is fully opaque, 0 fully transparent.
+    std::optional<std::uint32_t> opacity(xcb_window_t w) const {
+        const Reply<xcb_get_property_reply_t> value(xcb_get_property_reply(
+            m_c,
+            xcb_get_property(m_c, 0, w, atom("_NET_WM_WINDOW_OPACITY"), XCB_ATOM_CARDINAL, 0, 1),
+            nullptr));
+        if (!value || xcb_get_property_value_length(value.get()) != 4)
+            return std::nullopt;
+        return *static_cast<const std::uint32_t*>(xcb_get_property_value(value.get()));
     }
 
     QRect geometry(xcb_window_t w) const {
@@ -210,6 +222,18 @@ class TestEvening : public QObject {
                waitFor([&] { return !startupState().isEmpty(); }, 5000);
     }
 
+    // The panel after a right-click on the tree: found, and at the end of its fade-in,
+    // fully opaque; 0 when it does not come.
+    static xcb_window_t shownPanel(const QProcess& program, const X11& x) {
+        xcb_window_t panel = 0;
+        if (!waitFor([&] { return (panel = x.find(program.processId(), "Settings")) != 0; }, 5000))
+            return 0;
+        // The fade-in takes 850 ms; a busy machine may stretch it.
+        if (!waitFor([&] { return x.opacity(panel) == 0xFFFFFFFFu; }, 15000))
+            return 0;
+        return panel;
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(m_home.isValid());
@@ -234,15 +258,13 @@ private slots:
         const QPoint onTree = drawnPointIn(treeRect);
         QVERIFY(!onTree.isNull());
         clickAt(onTree, 3);
-        xcb_window_t panel = 0;
-        QVERIFY(
-            waitFor([&] { return (panel = x.find(program.processId(), "Settings")) != 0; }, 5000));
-        QTest::qWait(1100); // the fade-in takes 850 ms
+        const xcb_window_t panel = shownPanel(program, x);
+        QVERIFY(panel != 0);
         QCOMPARE(x.geometry(panel).topLeft(), onTree);
         QVERIFY(!isDesktop(screenshot().pixel(onTree + QPoint(160, 120))));
 
         x.requestClose(tree);
-        QVERIFY(program.waitForFinished(10000));
+        QVERIFY(program.waitForFinished(30000));
         QCOMPARE(program.exitCode(), 0);
         const QMap<QString, QString> keys = storedKeys();
         const QStringList expected{"Rotate",  "ts1",      "ts2",  "ts3",      "autorun",
@@ -265,12 +287,25 @@ private slots:
         QRect treeRect;
         QVERIFY(start(program, x, tree, treeRect));
 
+        // A drag by the drawn tree, as a person moves it out of the way: pressed, moved and
+        // released in one go, the press's own grab carrying the moves to the window.
+        const QPoint grabbed = drawnPointIn(treeRect);
+        QVERIFY(!grabbed.isNull());
+        const QPoint draggedBy(-300, 200);
+        const QPoint draggedTo = treeRect.topLeft() + draggedBy;
+        const QPoint released = grabbed + draggedBy;
+        run("xdotool",
+            {"mousemove", "--sync", QString::number(grabbed.x()), QString::number(grabbed.y()),
+             "mousedown", "1", "mousemove", "--sync", QString::number(released.x()),
+             QString::number(released.y()), "mouseup", "1"});
+        QVERIFY(waitFor([&] { return x.geometry(tree).topLeft() == draggedTo; }, 5000));
+        treeRect = x.geometry(tree);
+
         const QPoint onTree = drawnPointIn(treeRect);
+        QVERIFY(!onTree.isNull());
         clickAt(onTree, 3);
-        xcb_window_t panel = 0;
-        QVERIFY(
-            waitFor([&] { return (panel = x.find(program.processId(), "Settings")) != 0; }, 5000));
-        QTest::qWait(1100);
+        const xcb_window_t panel = shownPanel(program, x);
+        QVERIFY(panel != 0);
         const QPoint at = x.geometry(panel).topLeft();
 
         // The speed slider (120, 82; 185 wide): a press on its groove jumps to the value
@@ -283,11 +318,11 @@ private slots:
 
         // Belarusian, the third item of the language group (83, 111).
         clickAt(at + QPoint(83 + 30, 111 + 80));
-        QTest::qWait(200);
 
         // Exit (248, 192; 64 x 40): the panel and the tree fade out and the program ends.
         clickAt(at + QPoint(248 + 32, 192 + 20));
-        QVERIFY(program.waitForFinished(10000));
+        // The exit fade draws twenty frames, which a busy machine may take seconds over.
+        QVERIFY(program.waitForFinished(30000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
 
@@ -295,14 +330,12 @@ private slots:
         QCOMPARE(keys.value("rotation"), QString("5"));
         QCOMPARE(keys.value("size"), QString("699"));
         QCOMPARE(keys.value("Lang"), QString("2"));
-        const QString storedTop = keys.value("top");
-        const QString storedLeft = keys.value("left");
 
-        // The next start.
+        // The next start: the tree stands where it was dragged to, at the size it was left.
         QProcess again;
         QVERIFY(start(again, x, tree, treeRect));
         QCOMPARE(treeRect.size(), QSize(699, 699));
-        QCOMPARE(treeRect.topLeft(), QPoint(storedLeft.toInt(), storedTop.toInt()));
+        QCOMPARE(treeRect.topLeft(), draggedTo);
         const QJsonObject state = startupState();
         QCOMPARE(state.value("RotationStep").toDouble(), 5.0);
         QCOMPARE(state.value("CurrentLang").toInt(), 2);
@@ -311,7 +344,7 @@ private slots:
         QVERIFY(state.value("str").toString().contains(QString::fromUtf8("Да Новага Года")));
 
         x.requestClose(tree);
-        QVERIFY(again.waitForFinished(10000));
+        QVERIFY(again.waitForFinished(30000));
         QCOMPARE(again.exitCode(), 0);
     }
 };

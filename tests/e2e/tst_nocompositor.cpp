@@ -3,7 +3,9 @@
 //
 // On a desktop without a compositor a transparent window would show as a black box; the
 // tree window then cuts its own shape from what it drew, so the desktop shows around the
-// tree. Runs the program on a private display of its own, started without a compositor.
+// tree. CTest runs this test on a private display of its own, started without a compositor
+// (tools/with-display.sh with YELKORA_NO_COMPOSITOR=1).
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,13 +14,45 @@
 namespace {
 
 const QString kProgram = QStringLiteral(YELKORA_BINARY_DIR "/yelkora");
-const QString kDisplayScript = QStringLiteral(YELKORA_SOURCE_DIR "/tools/with-display.sh");
-constexpr QRgb kDesktop = 0x3a6ea5; // the script's background
+constexpr QRgb kDesktop = 0x3a6ea5; // tools/with-display.sh's background
+// A first run puts the 540-pixel window at the top centre of the 1920 x 1080 screen.
+const QRect kWindow(690, 0, 540, 540);
 
 bool isDesktop(QRgb pixel) {
     return std::abs(qRed(pixel) - qRed(kDesktop)) < 8 &&
            std::abs(qGreen(pixel) - qGreen(kDesktop)) < 8 &&
            std::abs(qBlue(pixel) - qBlue(kDesktop)) < 8;
+}
+
+QImage screenshot(const QTemporaryDir& dir) {
+    const QString file = dir.filePath("screen.png");
+    QProcess import;
+    import.start("import", {"-window", "root", file});
+    if (!import.waitForFinished(20000))
+        return {};
+    return QImage(file);
+}
+
+// What is wrong with the screen, or an empty text when the desktop shows at the window's
+// corners and the tree is drawn down its middle.
+QString whatIsWrong(const QImage& screen) {
+    if (screen.isNull())
+        return QStringLiteral("no screenshot");
+    for (const QPoint corner :
+         {kWindow.topLeft() + QPoint(3, 3), kWindow.topRight() + QPoint(-3, 3),
+          kWindow.bottomLeft() + QPoint(3, -3)}) {
+        if (!isDesktop(screen.pixel(corner)))
+            return QStringLiteral("corner %1,%2 is #%3")
+                .arg(corner.x())
+                .arg(corner.y())
+                .arg(screen.pixel(corner) & 0xFFFFFF, 6, 16, QChar('0'));
+    }
+    int drawn = 0;
+    for (int y = kWindow.top(); y < kWindow.bottom(); y += 8)
+        drawn += isDesktop(screen.pixel(kWindow.center().x(), y)) ? 0 : 1;
+    if (drawn <= kWindow.height() / 8 / 3)
+        return QStringLiteral("the tree is not drawn down the middle");
+    return {};
 }
 
 } // namespace
@@ -28,40 +62,33 @@ class TestNoCompositor : public QObject {
 
 private slots:
     void theDesktopShowsAroundTheTree() {
+        QVERIFY2(qgetenv("YELKORA_NO_COMPOSITOR") == "1",
+                 "run through tools/with-display.sh with YELKORA_NO_COMPOSITOR=1");
         QTemporaryDir home;
         QVERIFY(home.isValid());
-        const QString shot = home.filePath("screen.png");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("YELKORA_NO_COMPOSITOR", "1");
         env.insert("XDG_CONFIG_HOME", home.path());
         env.insert("XDG_RUNTIME_DIR", home.path());
-        env.remove("DISPLAY");
         env.remove("QT_QPA_PLATFORM");
-        QProcess run;
-        run.setProcessEnvironment(env);
-        // The tree fades in over about a second; four seconds leave room on a busy machine.
-        run.start(kDisplayScript, {"--", "bash", "-c",
-                                   "\"$1\" & pid=$!; sleep 4; import -window root \"$2\"; "
-                                   "kill $pid; wait $pid",
-                                   "_", kProgram, shot});
-        QVERIFY(run.waitForFinished(60000));
-        const QImage screen(shot);
-        QVERIFY2(!screen.isNull(), run.readAllStandardError());
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(kProgram, {});
+        QVERIFY(program.waitForStarted());
 
-        // A first run puts the 540-pixel window at the top centre of the 1920 x 1080 screen.
-        const QRect window(690, 0, 540, 540);
-        for (const QPoint corner :
-             {window.topLeft() + QPoint(3, 3), window.topRight() + QPoint(-3, 3),
-              window.bottomLeft() + QPoint(3, -3)})
-            QVERIFY2(isDesktop(screen.pixel(corner)),
-                     qPrintable(QStringLiteral("corner %1,%2 is #%3")
-                                    .arg(corner.x())
-                                    .arg(corner.y())
-                                    .arg(screen.pixel(corner) & 0xFFFFFF, 6, 16, QChar('0'))));
-        int drawn = 0;
-        for (int y = window.top(); y < window.bottom(); y += 8)
-            drawn += isDesktop(screen.pixel(window.center().x(), y)) ? 0 : 1;
-        QVERIFY2(drawn > window.height() / 8 / 3, "the tree is not drawn down the middle");
+        // The screen is read until it shows the tree cut out against the desktop; a busy
+        // machine may take several seconds to start the program and draw its first frame.
+        QString wrong;
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            QTest::qWait(100);
+            wrong = whatIsWrong(screenshot(home));
+        } while (!wrong.isEmpty() && program.state() == QProcess::Running &&
+                 waited.elapsed() < 60000);
+
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong + '\n' + program.readAllStandardError()));
     }
 };
 

@@ -157,10 +157,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_window->framesRendered() >= frames + 2, 5000);
         for (const auto& animation : m_window->scene().animations())
             animation->disable();
-        // Let a frame already asked for be drawn, then nothing more comes.
-        QTest::qWait(200);
+        // A frame already asked for is drawn now, by hand; after it, the turning timer's
+        // ticks ask for none while nothing moves.
+        QEvent update(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(m_window.get(), &update);
         const quint64 settled = m_window->framesRendered();
-        QTest::qWait(300);
+        QSignalSpy ticks(&m_window->vrashenie(), &QTimer::timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 6, 10000);
         QCOMPARE(m_window->framesRendered(), settled);
     }
 
