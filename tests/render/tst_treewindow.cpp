@@ -157,6 +157,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_window->framesRendered() >= frames + 2, 5000);
         for (const auto& animation : m_window->scene().animations())
             animation->disable();
+        // The dog's blink, ten seconds after creation on a slow run, would ask for a frame.
+        m_window->morganie().stop();
         // A frame already asked for is drawn now, by hand; after it, the turning timer's
         // ticks ask for none while nothing moves.
         QEvent update(QEvent::UpdateRequest);
