@@ -2,64 +2,204 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SettingsFile.h"
 
+#include "AtomicFile.h"
+#include "NoticeLog.h"
+#include "UserFolders.h"
+
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <fcntl.h>
 #include <filesystem>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
-#include <QtDebug>
+#include <QSet>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <string>
 #include <system_error>
 #include <unistd.h>
 
 // Debian's SimpleIni is built without its generic UTF converter; the narrow, case-insensitive
-// CSimpleIniA needs none, as the file is kept as UTF-8 bytes throughout.
+// CSimpleIniA needs none, as the text is kept as UTF-8 bytes throughout and converted from and
+// to the file's own encoding only at the edges.
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
 
 namespace yelkora {
 
+namespace {
+
+enum class Encoding { Utf8, Utf8WithMark, Utf16LE, Utf16BE };
+
+} // namespace
+
 struct SettingsFile::Ini {
     CSimpleIniA data{true /* UTF-8 */, false /* one value per key */, false};
     // Comments after the last entry, which SimpleIni would drop because nothing follows them.
     QByteArray trailingComments;
+    Encoding encoding = Encoding::Utf8;
 };
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// A temporary file younger than this may belong to a save that another copy is making.
+constexpr auto kLeftoverAge = 60s;
+
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 
 QByteArray utf8(QAnyStringView text) {
     return text.toString().toUtf8();
 }
 
-bool isCommentLine(const QByteArray& line) {
+bool isCommentLine(QByteArrayView line) {
     return line.startsWith(';') || line.startsWith('#');
+}
+
+// Calls `f(line, start, end)` for every line of `text`, whatever ends it: "\n", "\r\n" or a
+// lone "\r" (old Mac editors). `end` is where the next line starts.
+template <typename F> void forEachLine(const QByteArray& text, F&& f) {
+    const char* data = text.constData();
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    while (start < size) {
+        qsizetype stop = start;
+        while (stop < size && data[stop] != '\n' && data[stop] != '\r')
+            ++stop;
+        qsizetype next = stop;
+        if (next < size)
+            next += (data[next] == '\r' && next + 1 < size && data[next + 1] == '\n') ? 2 : 1;
+        f(QByteArrayView(data + start, stop - start).trimmed(), start, next);
+        start = next;
+    }
 }
 
 // The block of comment lines that ends the file, if an entry comes before it.
 QByteArray trailingCommentBlock(const QByteArray& text) {
-    const QList<QByteArray> lines = text.split('\n');
-    qsizetype first = lines.size();
-    while (first > 0) {
-        const QByteArray line = lines[first - 1].trimmed();
-        if (!line.isEmpty() && !isCommentLine(line))
-            break;
-        --first;
-    }
-    if (first == 0)
+    qsizetype blockStart = -1; // first line after the last entry
+    bool sawEntry = false;
+    forEachLine(text, [&](QByteArrayView line, qsizetype start, qsizetype) {
+        if (line.isEmpty() || isCommentLine(line)) {
+            if (blockStart < 0)
+                blockStart = start;
+        } else {
+            sawEntry = true;
+            blockStart = -1;
+        }
+    });
+    if (!sawEntry || blockStart < 0)
         return {}; // only comments: SimpleIni keeps the leading block as the file comment
     QByteArray block;
-    for (qsizetype i = first; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
+    forEachLine(text.sliced(blockStart), [&](QByteArrayView line, qsizetype, qsizetype) {
         if (isCommentLine(line))
-            block += line + '\n';
-    }
+            block += line.toByteArray() + '\n';
+    });
     return block;
 }
+
+// The section a header line opens, in lower case as SimpleIni compares it; empty for other lines.
+QByteArray sectionOf(QByteArrayView line) {
+    if (!line.startsWith('['))
+        return {};
+    const qsizetype close = line.indexOf(']');
+    return line.sliced(1, (close < 0 ? line.size() : close) - 1).trimmed().toByteArray().toLower();
+}
+
+// SimpleIni merges a section that opens twice into the first, and drops the comments in front
+// of the second header, as they belong to a header it does not keep. Moving those comments
+// below the repeated header ties them to the entry after it, so they survive the merge. The
+// text is copied only when a file has such a header.
+QByteArray keepCommentsOfRepeatedSections(QByteArray text) {
+    QSet<QByteArray> seen;
+    QByteArray moved;
+    qsizetype copied = 0;
+    qsizetype commentStart = -1; // first comment line since the last entry or header
+    forEachLine(text, [&](QByteArrayView line, qsizetype start, qsizetype next) {
+        if (isCommentLine(line)) {
+            if (commentStart < 0)
+                commentStart = start;
+            return;
+        }
+        if (line.isEmpty())
+            return;
+        const QByteArray section = sectionOf(line);
+        if (!section.isEmpty() || line.startsWith('[')) {
+            const bool repeated = seen.contains(section);
+            seen.insert(section);
+            if (repeated && commentStart >= 0) {
+                moved += QByteArrayView(text).sliced(copied, commentStart - copied);
+                moved += line;
+                moved += '\n';
+                moved += QByteArrayView(text).sliced(commentStart, start - commentStart);
+                copied = next;
+            }
+        }
+        commentStart = -1;
+    });
+    if (copied == 0)
+        return text;
+    moved += QByteArrayView(text).sliced(copied);
+    return moved;
+}
+
+// The file's bytes as UTF-8 and the encoding they came in; `damage` tells what did not decode.
+QByteArray decodeFile(QByteArray raw, Encoding& encoding, QString& damage) {
+    const auto startsWith = [&](const char* mark, qsizetype length) {
+        return raw.size() >= length && std::equal(mark, mark + length, raw.constData());
+    };
+    if (startsWith("\xFF\xFE", 2) || startsWith("\xFE\xFF", 2)) {
+        encoding = raw[0] == '\xFF' ? Encoding::Utf16LE : Encoding::Utf16BE;
+        QStringDecoder decoder(encoding == Encoding::Utf16LE ? QStringConverter::Utf16LE
+                                                             : QStringConverter::Utf16BE);
+        const bool odd = raw.size() % 2 != 0;
+        QString decoded = decoder.decode(raw);
+        raw = {};
+        if (odd || decoder.hasError())
+            damage = QStringLiteral("part of its UTF-16 text does not decode");
+        return decoded.toUtf8();
+    }
+    if (startsWith(kUtf8Mark, 3)) {
+        encoding = Encoding::Utf8WithMark;
+        raw.remove(0, 3);
+    }
+    // Other bytes are kept as they are: a Latin-1 comment goes back exactly as it came.
+    return raw;
+}
+
+QByteArray encodeFile(QByteArray text, Encoding encoding) {
+    switch (encoding) {
+    case Encoding::Utf8:
+        return text;
+    case Encoding::Utf8WithMark:
+        return text.prepend(kUtf8Mark, 3);
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE: {
+        QStringEncoder encoder(encoding == Encoding::Utf16LE ? QStringConverter::Utf16LE
+                                                             : QStringConverter::Utf16BE,
+                               QStringConverter::Flag::WriteBom);
+        QString decoded = QString::fromUtf8(text);
+        text = {};
+        return encoder.encode(decoded);
+    }
+    }
+    return text;
+}
+
+// SimpleIni's output, straight into one byte array.
+class ByteArrayWriter : public CSimpleIniA::OutputWriter {
+public:
+    explicit ByteArrayWriter(QByteArray& out) : m_out(out) {}
+    void Write(const char* text) override { m_out += text; }
+
+private:
+    QByteArray& m_out;
+};
 
 int digitValue(QChar c, int base) {
     const char16_t u = c.unicode();
@@ -88,11 +228,7 @@ bool isReadOnlyFile(const QString& path) {
 } // namespace
 
 QString SettingsFile::defaultFolder() {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The base directory spec ignores a relative value as well as an unset one.
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/Festafir");
+    return userConfigFolder() + QStringLiteral("/Festafir");
 }
 
 QString SettingsFile::defaultPath() {
@@ -101,17 +237,53 @@ QString SettingsFile::defaultPath() {
 
 SettingsFile::SettingsFile(const QString& path) : m_ini(std::make_unique<Ini>()), m_path(path) {
     m_ini->data.SetSpaces(false); // "key=value", as the file has always been written
-    QFile file(m_path);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        // Saving over a file we could not read would lose whatever else it holds.
-        m_unreadable = true;
+    read();
+}
+
+SettingsFile::SettingsFile(const QString& path, const QByteArray& contents)
+    : m_ini(std::make_unique<Ini>()), m_path(path) {
+    m_ini->data.SetSpaces(false);
+    load(contents);
+}
+
+void SettingsFile::read() {
+    const QFileInfo info(m_path);
+    // Saving over something that is not a file we could read would lose whatever it holds.
+    if (info.isSymLink() && !info.exists()) {
+        m_refusal = QStringLiteral("it is a link to %1, which does not exist")
+                        .arg(QDir::toNativeSeparators(info.symLinkTarget()));
         return;
     }
-    const QByteArray text = file.readAll();
-    m_ini->data.LoadData(text.constData(), size_t(text.size()));
+    if (!info.exists())
+        return;
+    if (info.isDir()) {
+        m_refusal = QStringLiteral("it is a folder, not a file");
+        return;
+    }
+    if (!info.isFile()) {
+        m_refusal = QStringLiteral("it is not a plain file");
+        return;
+    }
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_refusal = QStringLiteral("the existing file cannot be read (%1), so it is left as it is")
+                        .arg(file.errorString());
+        return;
+    }
+    load(file.readAll());
+}
+
+void SettingsFile::load(QByteArray raw) {
+    QByteArray text = decodeFile(std::move(raw), m_ini->encoding, m_damage);
+    // SimpleIni stops at a NUL; everything after it would be lost at the next save.
+    if (text.contains('\0')) {
+        text.removeIf([](char c) { return c == '\0'; });
+        if (m_damage.isEmpty())
+            m_damage = QStringLiteral("it holds NUL bytes");
+    }
+    text = keepCommentsOfRepeatedSections(std::move(text));
     m_ini->trailingComments = trailingCommentBlock(text);
+    m_ini->data.LoadData(text.constData(), size_t(text.size()));
 }
 
 SettingsFile::~SettingsFile() = default;
@@ -188,14 +360,43 @@ void SettingsFile::writeFloat(QAnyStringView section, QAnyStringView key, double
 
 bool SettingsFile::fail(const QString& reason) {
     m_error = reason;
-    qWarning("%s", qUtf8Printable(QStringLiteral("yelkora: cannot save settings to %1: %2")
-                                      .arg(QDir::toNativeSeparators(m_path), reason)));
+    noticeForUser(QStringLiteral("yelkora: cannot save settings to %1: %2")
+                      .arg(QDir::toNativeSeparators(m_path), reason));
     return false;
 }
 
+QByteArray SettingsFile::text() const {
+    QByteArray text;
+    ByteArrayWriter writer(text);
+    m_ini->data.Save(writer);
+    text += m_ini->trailingComments;
+    return encodeFile(std::move(text), m_ini->encoding);
+}
+
+// The damaged file goes, byte for byte, to a name of its own beside it before it is replaced.
+bool SettingsFile::copyAside() {
+    QFile original(m_path);
+    if (!original.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("the damaged file cannot be copied aside: ") +
+                    original.errorString());
+    const QByteArray bytes = original.readAll();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = m_path + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = m_path + QStringLiteral(".unreadable-%1-%2").arg(stamp).arg(n);
+    if (const QString error = replaceFileWhole(aside, bytes); !error.isEmpty())
+        return fail(QStringLiteral("the damaged file cannot be copied aside: ") + error);
+    m_copiedAside = aside;
+    noticeForUser(
+        QStringLiteral("yelkora: %1 could not be read whole (%2); a copy of it was "
+                       "kept as %3")
+            .arg(QDir::toNativeSeparators(m_path), m_damage, QDir::toNativeSeparators(aside)));
+    return true;
+}
+
 bool SettingsFile::save() {
-    if (m_unreadable)
-        return fail(QStringLiteral("the existing file cannot be read, so it is left as it is"));
+    if (!m_refusal.isEmpty())
+        return fail(m_refusal);
 
     const QString folder = QFileInfo(m_path).absolutePath();
     std::error_code ec;
@@ -207,22 +408,19 @@ bool SettingsFile::save() {
     if (isReadOnlyFile(m_path))
         return fail(QStringLiteral("the file is read-only"));
 
-    std::string text;
-    if (m_ini->data.Save(text) < 0)
-        return fail(QStringLiteral("out of memory"));
-    text.append(m_ini->trailingComments.constData(), size_t(m_ini->trailingComments.size()));
-
-    // The temporary file is renamed over the old one only once it is complete.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (file.write(text.data(), qint64(text.size())) != qint64(text.size()))
-        return fail(file.errorString());
-    if (!file.commit())
-        return fail(file.errorString());
+    const QByteArray bytes = text();
+    if (!m_damage.isEmpty() && QFileInfo::exists(m_path) && !copyAside())
+        return false;
+    if (const QString error = replaceFileWhole(m_path, bytes); !error.isEmpty())
+        return fail(error);
+    m_damage.clear(); // what is on disk now was written whole
     m_modified = false;
     m_error.clear();
     return true;
+}
+
+int SettingsFile::removeLeftovers() const {
+    return removeLeftoverTemporaries(m_path, kLeftoverAge);
 }
 
 bool SettingsFile::saveIfModified() {
@@ -270,6 +468,7 @@ SettingsValues loadStartupValues(SettingsFile& file, QSize screen, int treeAngle
     const int h = screen.height();
     const int halfW = roundToEven(w / 2.0);
     const int halfH = roundToEven(h / 2.0);
+    file.removeLeftovers();
     SettingsValues v;
     // clang-format off
     //                                key          tested as    first value  read default

@@ -8,11 +8,16 @@
 // the program adds is spelled as the caller writes it. Other sections, keys and the comments in
 // front of them survive, in file order.
 //
+// The file is read in the encoding it was written in (UTF-8 with or without a byte order mark, or
+// UTF-16 with one, as Windows editors save "Unicode" text) and written back in that encoding.
+// A file that cannot be read whole (NUL bytes, text that does not decode) is read as far as it
+// goes and copied aside as "Settings.ini.unreadable-YYYYMMDD-HHMMSS" before it is written over.
+//
 // Values live in memory between the moments the file is written: once at start, when start-up
 // had to add first values, and once at the close. Each write replaces the whole file through a
-// temporary file renamed over the old one, so a crash or a kill mid-save leaves the old file or
-// the new one, never a mix. A save that fails reports one line on stderr and leaves the old
-// file as it was; nothing here throws.
+// temporary file renamed over the old one only when every byte reached the disk, so a crash, a
+// kill or a full disk mid-save leaves the old file or the new one, never a mix. A save that fails
+// leaves the old file as it was and tells the user (NoticeLog.h); nothing here throws.
 #pragma once
 
 #include <memory>
@@ -32,8 +37,12 @@ public:
     static QString defaultFolder();
     static QString defaultPath();
 
-    // Binds to `path` and reads it; a missing or unreadable file reads as having no keys.
+    // Binds to `path` and reads it; a missing or unreadable file reads as having no keys. A
+    // folder, a dangling link or an unreadable file at `path` is never written over.
     explicit SettingsFile(const QString& path = defaultPath());
+    // Reads `contents` as if they were the file at `path`, which nothing here touches until a
+    // save. For tools that check the reader on made-up text.
+    SettingsFile(const QString& path, const QByteArray& contents);
     ~SettingsFile();
     SettingsFile(const SettingsFile&) = delete;
     SettingsFile& operator=(const SettingsFile&) = delete;
@@ -58,10 +67,22 @@ public:
     // Whether a write changed the in-memory text since the file was read or last saved.
     bool isModified() const { return m_modified; }
 
-    // Writes the whole file atomically, creating the folder when missing. On failure returns
-    // false, leaves the old file untouched and prints one line on stderr:
+    // False when some of the file could not be read: the reason ("it holds NUL bytes").
+    const QString& damage() const { return m_damage; }
+    // Where the last save kept a copy of the damaged file; empty when it kept none.
+    const QString& copiedAsideTo() const { return m_copiedAside; }
+
+    // The whole file as a save writes it, in the encoding the file came in.
+    QByteArray text() const;
+
+    // Writes the whole file atomically, creating the folder when missing; a damaged file is first
+    // copied aside. On failure returns false, leaves the old file untouched and tells the user:
     // "yelkora: cannot save settings to <path>: <reason>".
     bool save();
+
+    // Removes the temporary files of saves that were killed before they finished, when they are
+    // old enough not to belong to a save in progress. Returns how many went.
+    int removeLeftovers() const;
     // save() when a write changed something, else nothing (and true).
     bool saveIfModified();
     // The reason of the last failed save, empty after a successful one.
@@ -88,15 +109,22 @@ public:
                           bool readDefault);
 
 private:
+    void read();
+    void load(QByteArray raw);
     void writeString(QAnyStringView section, QAnyStringView key, const QByteArray& value);
+    bool copyAside();
     bool fail(const QString& reason);
 
     struct Ini;
     std::unique_ptr<Ini> m_ini;
     QString m_path;
     QString m_error;
+    // Why the thing at the path must not be written over (a folder, a dangling link, a file
+    // that cannot be opened); empty when it may.
+    QString m_refusal;
+    QString m_damage;
+    QString m_copiedAside;
     bool m_modified = false;
-    bool m_unreadable = false;
 };
 
 // The thirteen values of "Main" as the program holds them. Start-up fills them from the file
@@ -131,7 +159,7 @@ int roundToEven(double value);
 // used. `treeAngle` is the tree's declared starting angle, rounded. The values come back as
 // read, before any widget keeps them in its range (the ts switches as "not 0"). When a first
 // value was added the file is saved at once; a failing save is reported and the values are
-// still complete.
+// still complete. Leftovers of killed saves are removed first.
 SettingsValues loadStartupValues(SettingsFile& file, QSize screen, int treeAngle);
 
 // Writes the thirteen keys in the order of the close and saves the file. False when the save
