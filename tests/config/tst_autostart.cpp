@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Yelkora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Autostart.h"
+#include "GLibDesktopEntry.h"
 #include "TemporaryConfigFolder.h"
 
 #include <QDir>
@@ -13,58 +14,6 @@ using namespace yelkora;
 using namespace yelkora::test;
 
 namespace {
-
-// Reads an Exec value back the way a launcher must: first the string escapes of the file,
-// then the quoting of one argument, then %% as a literal %. Returns the single argument, or
-// a null string when the value is not exactly one well-formed quoted argument.
-QString unquoteExec(const QString& value) {
-    QString unescaped;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] != u'\\') {
-            unescaped += value[i];
-            continue;
-        }
-        if (++i == value.size())
-            return {};
-        switch (value[i].unicode()) {
-        case u'\\':
-            unescaped += u'\\';
-            break;
-        case u'n':
-            unescaped += u'\n';
-            break;
-        case u't':
-            unescaped += u'\t';
-            break;
-        case u'r':
-            unescaped += u'\r';
-            break;
-        case u's':
-            unescaped += u' ';
-            break;
-        default:
-            return {};
-        }
-    }
-    if (unescaped.size() < 2 || !unescaped.startsWith(u'"') || !unescaped.endsWith(u'"'))
-        return {};
-    QString argument;
-    for (qsizetype i = 1; i < unescaped.size() - 1; ++i) {
-        QChar c = unescaped[i];
-        if (c == u'"' || c == u'`' || c == u'$')
-            return {}; // must have been escaped
-        if (c == u'\\') {
-            c = unescaped[++i];
-            if (c != u'"' && c != u'`' && c != u'$' && c != u'\\')
-                return {};
-        } else if (c == u'%') {
-            if (unescaped[++i] != u'%')
-                return {};
-        }
-        argument += c;
-    }
-    return argument;
-}
 
 QString execLine(const QByteArray& entry) {
     for (const QByteArray& line : entry.split('\n'))
@@ -98,27 +47,41 @@ private slots:
         qputenv("HOME", home);
     }
 
+    // Each Exec value is checked by GLib's own reading of the entry, the way GNOME, Xfce and
+    // `gio launch` read it: the command it gives must start exactly the program.
     void execQuoting_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("exec");
+        const QString sh = QStringLiteral("/bin/sh -c \"exec \\\\\"\\\\$0\\\\\"\" ");
         // clang-format off
-        QTest::newRow("a plain path is quoted whole") << "/usr/bin/yelkora"     << "\"/usr/bin/yelkora\"";
-        QTest::newRow("a space stays inside quotes")  << "/opt/my apps/yelkora" << "\"/opt/my apps/yelkora\"";
-        QTest::newRow("a quote is escaped twice")     << "/opt/a\"b/yelkora"    << "\"/opt/a\\\\\"b/yelkora\"";
-        QTest::newRow("a dollar is escaped")          << "/opt/$HOME/yelkora"   << "\"/opt/\\\\$HOME/yelkora\"";
-        QTest::newRow("a backtick is escaped")        << "/opt/a`b/yelkora"     << "\"/opt/a\\\\`b/yelkora\"";
-        QTest::newRow("a backslash becomes four")     << "/opt/a\\b/yelkora"    << "\"/opt/a\\\\\\\\b/yelkora\"";
-        QTest::newRow("a percent is doubled")         << "/opt/100%/yelkora"    << "\"/opt/100%%/yelkora\"";
-        QTest::newRow("a newline is a string escape") << "/opt/a\nb/yelkora"    << "\"/opt/a\\nb/yelkora\"";
-        QTest::newRow("non-ASCII letters pass as is") << "/opt/ёлка/yelkora"    << "\"/opt/ёлка/yelkora\"";
+        QTest::newRow("a plain path is quoted whole")   << "/usr/bin/yelkora"      << "\"/usr/bin/yelkora\"";
+        QTest::newRow("a space stays inside quotes")    << "/opt/my apps/yelkora"  << "\"/opt/my apps/yelkora\"";
+        QTest::newRow("a quote is escaped twice")       << "/opt/a\"b/yelkora"     << "\"/opt/a\\\\\"b/yelkora\"";
+        QTest::newRow("a dollar is escaped")            << "/opt/$HOME/yelkora"    << "\"/opt/\\\\$HOME/yelkora\"";
+        QTest::newRow("a backtick is escaped")          << "/opt/a`b/yelkora"      << "\"/opt/a\\\\`b/yelkora\"";
+        QTest::newRow("a backslash becomes four")       << "/opt/a\\b/yelkora"    << "\"/opt/a\\\\\\\\b/yelkora\"";
+        QTest::newRow("two backslashes become eight")   << "/opt/a\\\\b/yelkora"  << "\"/opt/a\\\\\\\\\\\\\\\\b/yelkora\"";
+        QTest::newRow("a backslash before a quote")     << "/opt/a\\\"b/yelkora"  << "\"/opt/a\\\\\\\\\\\\\"b/yelkora\"";
+        QTest::newRow("a newline is a string escape")   << "/opt/a\nb/yelkora"     << "\"/opt/a\\nb/yelkora\"";
+        QTest::newRow("non-ASCII letters pass as is")   << "/opt/ёлка/yelkora"     << "\"/opt/ёлка/yelkora\"";
+        QTest::newRow("a percent starts it through sh") << "/opt/100%/yelkora"     << sh + "\"/opt/100%%/yelkora\"";
+        QTest::newRow("a percent and a quote")          << "/opt/5%\"/yelkora"     << sh + "\"/opt/5%%\\\\\"/yelkora\"";
         // clang-format on
     }
     void execQuoting() {
         QFETCH(QString, path);
         QFETCH(QString, exec);
-        QCOMPARE(quoteExecArgument(path), exec);
-        QCOMPARE(unquoteExec(exec), path);
+        QCOMPARE(execValue(path), exec);
         QCOMPARE(execLine(autostartEntry(path)), exec);
+
+        QVERIFY(writeAll(entryPath(), autostartEntry(path)));
+        const GLibCommand command = glibCommand(entryPath());
+        QVERIFY2(command.error.isEmpty(), qPrintable(command.error));
+        // A percent sends the path through the shell as $0, which it then runs.
+        const QStringList wanted = path.contains(u'%')
+                                       ? QStringList{"/bin/sh", "-c", "exec \"$0\"", path}
+                                       : QStringList{path};
+        QCOMPARE(command.argv, wanted);
     }
 
     void entryText() {
@@ -139,7 +102,7 @@ private slots:
         QVERIFY(!QFile::exists(entryPath())); // not before the run ends
         QVERIFY(writeShortcutIfPending(program));
         const QByteArray entry = readAll(entryPath());
-        QCOMPARE(unquoteExec(execLine(entry)), program);
+        QCOMPARE(glibCommand(entryPath()).argv, QStringList{program});
         QVERIFY(entry.startsWith("[Desktop Entry]\nType=Application\nName=Yelkora\nComment=\n"));
         QCOMPARE(QDir(m_config.path() + "/autostart").entryList(QDir::Files),
                  QStringList{"Yelkora.desktop"});
@@ -211,23 +174,41 @@ private slots:
     }
 
     // GLib's launcher, used by several desktops to start autostart entries, must start exactly
-    // the file the entry names, however odd its path.
+    // the file the entry names, however odd its path; the entry stays valid by the rules that
+    // desktop-file-validate checks.
+    void aDesktopLauncherStartsTheProgram_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("quotes, a dollar, backticks and a backslash")
+            << "my \"odd\" $dir `x` \\ here";
+        QTest::newRow("two backslashes and one before a quote") << "a\\\\b \\\"c";
+        QTest::newRow("a percent sign") << "100% sure";
+    }
     void aDesktopLauncherStartsTheProgram() {
+        QFETCH(QString, folder);
         const QString gio = QStandardPaths::findExecutable("gio");
-        if (gio.isEmpty())
-            QSKIP("gio is not installed");
+        const QString validate = QStandardPaths::findExecutable("desktop-file-validate");
+        QVERIFY2(!gio.isEmpty(), "gio is missing (Debian package libglib2.0-bin)");
+        QVERIFY2(!validate.isEmpty(), "desktop-file-validate is missing (desktop-file-utils)");
+
         const QString marker = m_config.path() + "/started";
-        const QString program = m_config.path() + "/my \"odd\" $dir `x` \\ here/yelkora";
+        const QString program = m_config.path() + "/" + folder + "/yelkora";
         QVERIFY(writeAll(program, "#!/bin/sh\nprintf '%s' \"$0\" > '" + marker.toUtf8() + "'\n"));
         QVERIFY(
             QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         Switch1Switch(true);
         QVERIFY(writeShortcutIfPending(program));
 
+        QString refusal;
+        QVERIFY2(glibAcceptsEntry(entryPath(), &refusal), qPrintable(refusal));
+        QProcess check;
+        check.start(validate, {entryPath()});
+        QVERIFY(check.waitForFinished());
+        QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput().constData());
+
         QProcess launch;
         launch.start(gio, {"launch", entryPath()});
         QVERIFY(launch.waitForFinished());
-        QCOMPARE(launch.exitCode(), 0);
+        QVERIFY2(launch.exitCode() == 0, launch.readAllStandardError().constData());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker) && !readAll(marker).isEmpty(), 10000);
         QCOMPARE(QString::fromUtf8(readAll(marker)), program);
     }

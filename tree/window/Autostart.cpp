@@ -2,11 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Autostart.h"
 
+#include "AtomicFile.h"
+#include "NoticeLog.h"
+#include "UserFolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QtDebug>
 
 namespace yelkora {
 
@@ -26,20 +28,15 @@ bool isOurEntry(const QString& path) {
 }
 
 bool report(const QString& path, const QString& reason) {
-    qWarning(
-        "%s",
-        qUtf8Printable(
-            QStringLiteral("yelkora: cannot write the autostart entry %1: %2").arg(path, reason)));
+    noticeForUser(
+        QStringLiteral("yelkora: cannot write the autostart entry %1: %2").arg(path, reason));
     return false;
 }
 
 } // namespace
 
 QString autostartFolder() {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/autostart");
+    return userConfigFolder() + QStringLiteral("/autostart");
 }
 
 QString autostartEntryPath() {
@@ -85,6 +82,14 @@ QString quoteExecArgument(const QString& argument) {
     return value;
 }
 
+QString execValue(const QString& program) {
+    if (!program.contains(u'%'))
+        return quoteExecArgument(program);
+    // The shell runs its $0, the path, which reaches it with %% already turned into %.
+    return QStringLiteral("/bin/sh -c ") + quoteExecArgument(QStringLiteral("exec \"$0\"")) + u' ' +
+           quoteExecArgument(program);
+}
+
 QByteArray autostartEntry(const QString& executablePath) {
     const QString program = QFileInfo(executablePath).absoluteFilePath();
     return QByteArrayLiteral("[Desktop Entry]\n"
@@ -92,7 +97,7 @@ QByteArray autostartEntry(const QString& executablePath) {
                              "Name=Yelkora\n"
                              "Comment=\n"
                              "Exec=") +
-           quoteExecArgument(program).toUtf8() + '\n';
+           execValue(program).toUtf8() + '\n';
 }
 
 void Switch1Switch(bool checked) {
@@ -109,10 +114,9 @@ bool writeShortcutIfPending(const QString& executablePath) {
     const QString folder = QFileInfo(ShortcutPath).absolutePath();
     if (!QDir().mkpath(folder))
         return report(ShortcutPath, QStringLiteral("cannot create the folder ") + folder);
-    QSaveFile file(ShortcutPath);
-    const QByteArray text = autostartEntry(executablePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        return report(ShortcutPath, file.errorString());
+    if (const QString error = replaceFileWhole(ShortcutPath, autostartEntry(executablePath));
+        !error.isEmpty())
+        return report(ShortcutPath, error);
     return true;
 }
 

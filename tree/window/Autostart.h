@@ -25,8 +25,12 @@ void initShortcutPath();
 // One argument quoted for an Exec line: in double quotes with " ` $ \ escaped, % doubled,
 // then the string-value escapes of the file (\ as \\, newline, tab and return as \n \t \r).
 QString quoteExecArgument(const QString& argument);
+// The Exec value that starts `program` (an absolute path) with no arguments: the quoted path.
+// A path holding % goes through /bin/sh as its first argument instead, because GLib-based
+// launchers look the program up before they turn %% back into %.
+QString execValue(const QString& program);
 // The entry's text: [Desktop Entry], Type=Application, Name=Yelkora, an empty Comment and
-// Exec with the quoted absolute path of `executablePath`.
+// the Exec value of the absolute path of `executablePath`.
 QByteArray autostartEntry(const QString& executablePath);
 
 // The autostart box was clicked: unchecked deletes the entry (a missing one is the normal
@@ -34,8 +38,8 @@ QByteArray autostartEntry(const QString& executablePath);
 void Switch1Switch(bool checked);
 
 // The last step of the settings save: writes the entry for `executablePath` atomically when
-// ShortcutPending, creating the folder if needed. A failure is reported as one line on stderr
-// and returns false; the run goes on.
+// ShortcutPending, creating the folder if needed; the old entry stays whole when the disk is
+// full. A failure is told to the user (NoticeLog.h) and returns false; the run goes on.
 bool writeShortcutIfPending(const QString& executablePath);
 
 } // namespace yelkora

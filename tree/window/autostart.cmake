@@ -6,7 +6,7 @@ add_library(yelkora_autostart STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Autostart.cpp
 )
 target_include_directories(yelkora_autostart PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(yelkora_autostart PUBLIC Qt6::Core)
+target_link_libraries(yelkora_autostart PUBLIC Qt6::Core PRIVATE yelkora_config)
 
 # yelkora_windowlinks: the two small interfaces through which the tree window and the
 # settings panel reach each other (TreeLink, PanelLink); headers only.
