@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Yelkora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Autostart.h"
+#include "FileSizeLimit.h"
 #include "GLibDesktopEntry.h"
 #include "TemporaryConfigFolder.h"
 
@@ -171,6 +172,29 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^yelkora: cannot write the "
                                                               "autostart entry .*/blocked/"));
         QVERIFY(!writeShortcutIfPending("/usr/bin/yelkora"));
+    }
+
+    // A full disk at the close leaves the entry that was there whole, and is reported.
+    void aFullDiskLeavesTheOldEntryWhole() {
+        const QByteArray oldEntry = autostartEntry("/old/yelkora");
+        QVERIFY(writeAll(entryPath(), oldEntry));
+        Switch1Switch(false);
+        Switch1Switch(true);
+        QVERIFY(writeAll(entryPath(), oldEntry)); // the uncheck deleted it; it was back by hand
+        const QString program = "/opt/a much longer folder name than before/yelkora";
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^yelkora: cannot write the "
+                                                "autostart entry .*: File too large"));
+        bool written = true;
+        {
+            const FileSizeLimit full(rlim_t(oldEntry.size()));
+            QVERIFY(full.active());
+            written = writeShortcutIfPending(program);
+        }
+        QVERIFY(!written);
+        QCOMPARE(readAll(entryPath()), oldEntry);
+        QCOMPARE(QDir(m_config.path() + "/autostart").entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"Yelkora.desktop"});
     }
 
     // GLib's launcher, used by several desktops to start autostart entries, must start exactly

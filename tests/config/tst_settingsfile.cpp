@@ -1,14 +1,19 @@
 // SPDX-FileCopyrightText: 2026 Yelkora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FileSizeLimit.h"
 #include "SettingsFile.h"
 #include "TemporaryConfigFolder.h"
 
+#include <pwd.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTest>
 #include <QThread>
+#include <unistd.h>
 
 using namespace yelkora;
 using namespace yelkora::test;
@@ -70,6 +75,22 @@ int field(const SettingsValues& v, const QString& name) {
     return fields.value(name);
 }
 
+// The saved bytes as text, by the byte order mark they start with.
+QString decoded(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringConverter::Utf16LE)(bytes);
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringConverter::Utf16BE)(bytes);
+    return QString::fromUtf8(bytes);
+}
+
+QByteArray utf16be(const QByteArray& utf16le) {
+    QByteArray swapped = utf16le;
+    for (qsizetype i = 0; i + 1 < swapped.size(); i += 2)
+        std::swap(swapped[i], swapped[i + 1]);
+    return swapped;
+}
+
 } // namespace
 
 class TestSettingsFile : public QObject {
@@ -106,6 +127,15 @@ private slots:
         }
         qputenv("XDG_CONFIG_HOME", "");
         QCOMPARE(SettingsFile::defaultFolder(), m_config.path() + "/home/.config/Festafir");
+
+        // A session started without HOME still has the account's home folder.
+        qunsetenv("HOME");
+        const passwd* account = getpwuid(getuid());
+        QVERIFY(account && account->pw_dir);
+        const QString accountHome = QDir::cleanPath(QFile::decodeName(account->pw_dir));
+        QCOMPARE(SettingsFile::defaultFolder(),
+                 (accountHome == "/" ? QString() : accountHome) + "/.config/Festafir");
+        QVERIFY(!SettingsFile::defaultFolder().startsWith("//"));
         qputenv("HOME", home);
     }
 
@@ -338,13 +368,221 @@ private slots:
         QCOMPARE(readAll(blocker), QByteArray("x"));
     }
 
-    void anUnreadableFileIsNotOverwritten() {
-        // A folder in the file's place reads as no keys; saving must not clobber it either.
-        QVERIFY(QDir().mkpath(settingsPath()));
+    // Something other than a file where the file should be is named for what it is, and
+    // left as it is.
+    void somethingElseInThePlaceOfTheFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder") << "folder"
+                                  << "it is a folder, not a file";
+        QTest::newRow("a dangling link") << "dangling link"
+                                         << "it is a link to %1, which does not exist";
+    }
+    void somethingElseInThePlaceOfTheFile() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString missing = m_config.path() + "/elsewhere/Settings.ini";
+        if (kind == "folder") {
+            QVERIFY(QDir().mkpath(settingsPath()));
+        } else {
+            QVERIFY(QDir().mkpath(m_config.path() + "/Festafir"));
+            QVERIFY(QFile::link(missing, settingsPath()));
+        }
         SettingsFile file;
         QCOMPARE(loadStartupValues(file, kScreen, kTreeAngle), firstRunValues());
         QCOMPARE(g_warnings.size(), 1);
-        QVERIFY(QFileInfo(settingsPath()).isDir());
+        QCOMPARE(g_warnings.first(),
+                 "yelkora: cannot save settings to " + settingsPath() + ": " + reason.arg(missing));
+        if (kind == "folder") {
+            QVERIFY(QFileInfo(settingsPath()).isDir());
+        } else {
+            QCOMPARE(QFileInfo(settingsPath()).symLinkTarget(), missing);
+            QVERIFY(!QFileInfo::exists(missing));
+        }
+    }
+
+    // Files written by other editors: each is read whole where it can be, saved back in the
+    // encoding it came in, and keeps its comments and foreign sections. A file that could not be
+    // read whole is first copied aside, byte for byte, and the user is told where it went.
+    void filesFromOtherEditors_data() {
+        QTest::addColumn<QByteArray>("original");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("lang");
+        QTest::addColumn<QByteArray>("mark");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<bool>("copiedAside");
+        const QByteArray utf16le = fixture("settings-utf16le.ini");
+        const QStringList notepadLines{"; Заметка: saved by Notepad as Unicode", "[Window]",
+                                       "geometry=xyz"};
+        // clang-format off
+        QTest::newRow("Notepad's UTF-16 LE with a byte order mark")
+            << utf16le << 700 << 1 << QByteArray("\xFF\xFE") << notepadLines << false;
+        QTest::newRow("UTF-16 BE with a byte order mark")
+            << utf16be(utf16le) << 700 << 1 << QByteArray("\xFE\xFF") << notepadLines << false;
+        QTest::newRow("UTF-8 with a byte order mark")
+            << QByteArray("\xEF\xBB\xBF; ёлка\n[Main]\nsize=600\n") << 600 << 0
+            << QByteArray("\xEF\xBB\xBF; ") << QStringList{"; ёлка"} << false;
+        QTest::newRow("a NUL byte: what follows it still counts")
+            << fixture("settings-nul.ini") << 700 << 1 << QByteArray("[Main]")
+            << QStringList{"; everything below the NUL must still count", "[Plugins]", "enabled=1"}
+            << true;
+        QTest::newRow("UTF-16 cut in the middle of a character")
+            << utf16le + 'x' << 700 << 1 << QByteArray("\xFF\xFE") << notepadLines << true;
+        QTest::newRow("CR-only line endings keep the trailing comment")
+            << fixture("settings-cr-only.ini") << 700 << 0 << QByteArray("; written on an old Mac")
+            << QStringList{"; last words after the last entry"} << false;
+        QTest::newRow("a comment between two [Main] sections")
+            << QByteArray("[Main]\nsize=700\n; the second half, by hand\n[Main]\nLang=1\n")
+            << 700 << 1 << QByteArray("[Main]") << QStringList{"; the second half, by hand"}
+            << false;
+        // clang-format on
+    }
+    void filesFromOtherEditors() {
+        QFETCH(QByteArray, original);
+        QFETCH(int, size);
+        QFETCH(int, lang);
+        QFETCH(QByteArray, mark);
+        QFETCH(QStringList, kept);
+        QFETCH(bool, copiedAside);
+        QVERIFY(writeAll(settingsPath(), original));
+
+        SettingsFile file;
+        const SettingsValues values = loadStartupValues(file, kScreen, kTreeAngle);
+        QCOMPARE(values.size, size);
+        QCOMPARE(values.lang, lang);
+        QCOMPARE(values.top, decoded(original).contains("top=10") ? 10 : 0);
+        QVERIFY(writeSettings(file, values));
+
+        const QByteArray saved = readAll(settingsPath());
+        QVERIFY2(saved.startsWith(mark), saved.left(40).toHex().constData());
+        const QString text = decoded(saved);
+        for (const QString& line : kept)
+            QVERIFY2(text.contains(line + "\n"), qPrintable(line + " is missing from:\n" + text));
+        QVERIFY(!text.contains(QChar(0)));
+
+        const QStringList aside = QDir(m_config.path() + "/Festafir")
+                                      .entryList({"Settings.ini.unreadable-*"}, QDir::Files);
+        QCOMPARE(aside.size(), copiedAside ? 1 : 0);
+        QCOMPARE(file.copiedAsideTo().isEmpty(), !copiedAside);
+        if (copiedAside) {
+            QVERIFY2(QRegularExpression("^Settings\\.ini\\.unreadable-\\d{8}-\\d{6}$")
+                         .match(aside.first())
+                         .hasMatch(),
+                     qPrintable(aside.first()));
+            const QString asidePath = m_config.path() + "/Festafir/" + aside.first();
+            QCOMPARE(file.copiedAsideTo(), asidePath);
+            QCOMPARE(readAll(asidePath), original);
+            QCOMPARE(g_warnings.size(), 1);
+            QVERIFY2(g_warnings.first().contains("could not be read whole") &&
+                         g_warnings.first().endsWith(asidePath),
+                     qPrintable(g_warnings.first()));
+        } else {
+            QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+        }
+
+        // What was saved reads back whole, to the same values, and saves to the same bytes.
+        SettingsFile reloaded;
+        QVERIFY(reloaded.damage().isEmpty());
+        QCOMPARE(loadStartupValues(reloaded, kScreen, kTreeAngle), values);
+        QVERIFY(reloaded.save());
+        QCOMPARE(readAll(settingsPath()), saved);
+    }
+
+    // A damaged value still falls back as the key table says, with no first value put in.
+    void aDamagedValueFallsBackWithoutAFirstValue() {
+        QVERIFY(writeAll(settingsPath(), "[Main]\nOpacity=\nsize=0x\n"));
+        SettingsFile file;
+        const SettingsValues values = loadStartupValues(file, kScreen, kTreeAngle);
+        QCOMPARE(values.opacity, 0); // the slider then keeps it at 15
+        QCOMPARE(values.size, kScreen.height());
+        QCOMPARE(file.readString("Main", "Opacity"), QString());
+        QCOMPARE(file.readString("Main", "size"), QString("0x"));
+    }
+
+    // When the disk fills up mid-save, the old file stays whole and the user is told; no
+    // temporary file is left behind. The limit stands in for the full disk that a test cannot
+    // count on; the tmpfs test below uses a real one where the machine allows it.
+    void aFullDiskLeavesTheOldFileWhole() {
+        const QByteArray original = fixture("settings-foreign.ini");
+        QVERIFY(writeAll(settingsPath(), original));
+        SettingsFile file;
+        SettingsValues values = loadStartupValues(file, kScreen, kTreeAngle);
+        const QByteArray complete = readAll(settingsPath());
+        QVERIFY(complete.size() > original.size());
+        g_warnings.clear();
+
+        values.rotate = 12;
+        bool saved = true;
+        {
+            const FileSizeLimit full(rlim_t(complete.size() / 2));
+            QVERIFY(full.active());
+            saved = writeSettings(file, values);
+        }
+        QVERIFY(!saved);
+        QCOMPARE(readAll(settingsPath()), complete);
+        QCOMPARE(g_warnings.size(), 1);
+        QVERIFY2(g_warnings.first().startsWith("yelkora: cannot save settings to " +
+                                               settingsPath() + ": "),
+                 qPrintable(g_warnings.first()));
+        QCOMPARE(QDir(m_config.path() + "/Festafir").entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"Settings.ini"});
+
+        // With room again the same values are saved.
+        QVERIFY(writeSettings(file, values));
+        QCOMPARE(SettingsFile().readInteger("Main", "Rotate", -1), 12);
+    }
+
+    void aFullTmpfsLeavesTheOldFileWhole() {
+        const QString unshare = QStandardPaths::findExecutable("unshare");
+        if (unshare.isEmpty() || geteuid() != 0)
+            QSKIP("needs root and unshare to mount a small tmpfs of its own; the file size "
+                  "limit test covers the same path");
+        // In a mount namespace of its own, so the mount goes away with the process.
+        const QString script = QStringLiteral(
+            R"(set -e
+mount -t tmpfs -o size=16k tmpfs "$1"
+cp "$2" "$1/Settings.ini"
+cat /dev/zero > "$1/filler" 2>/dev/null || true
+status=0; "$3" --once "$1/Settings.ini" 2>/dev/null || status=$?
+echo "saver $status"
+cmp -s "$2" "$1/Settings.ini" && echo "old file whole"
+ls -A "$1" | tr '
+' ' ')");
+        QVERIFY(QDir().mkpath(m_config.path() + "/small"));
+        QProcess run;
+        run.start(unshare, {"--mount", "sh", "-c", script, "sh", m_config.path() + "/small",
+                            QStringLiteral(YELKORA_TEST_DATA "/settings-foreign.ini"),
+                            QStringLiteral(SETTINGS_SAVER)});
+        QVERIFY(run.waitForFinished(60000));
+        const QString out = QString::fromUtf8(run.readAllStandardOutput());
+        if (!out.contains("saver"))
+            QSKIP(qPrintable("this machine does not allow a tmpfs mount: " +
+                             QString::fromUtf8(run.readAllStandardError())));
+        QCOMPARE(out, QString("saver 1\nold file whole\nSettings.ini filler "));
+    }
+
+    // Temporary files of saves killed before they finished go at the next start; a young one
+    // may belong to a save in progress and stays, as do files that are not ours.
+    void leftoversOfKilledSavesGoAtStart() {
+        const QString folder = m_config.path() + "/Festafir/";
+        const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+        for (const char* name :
+             {"Settings.ini.Ab3dE9", "Settings.ini.zzzzzz", "Settings.ini.young1",
+              "Settings.ini.bak", "Settings.ini.unreadable-20261231-235959", "Settings.ini.a-b_cd",
+              "Other.ini.Ab3dE9"}) {
+            QVERIFY(writeAll(folder + name, "x"));
+            QFile file(folder + name);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            if (QByteArray(name) != "Settings.ini.young1")
+                QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        SettingsFile file;
+        loadStartupValues(file, kScreen, kTreeAngle);
+        QStringList left = QDir(folder).entryList(QDir::Files);
+        left.sort();
+        QCOMPARE(left, (QStringList{"Other.ini.Ab3dE9", "Settings.ini", "Settings.ini.a-b_cd",
+                                    "Settings.ini.bak", "Settings.ini.unreadable-20261231-235959",
+                                    "Settings.ini.young1"}));
     }
 
     // A save killed at any moment leaves the old file or the new one, whole.
@@ -357,8 +595,6 @@ private slots:
         QVERIFY(writeAll(settingsPath(), foreign));
 
         constexpr int kRounds = 30;
-        int interrupted = 0;
-        qsizetype leftoversBefore = 0;
         for (int round = 0; round < kRounds; ++round) {
             QProcess saver;
             saver.start(QStringLiteral(SETTINGS_SAVER), {settingsPath()});
@@ -378,13 +614,7 @@ private slots:
             QCOMPARE(file.readInteger("Main", "left", -1), rotate);
             QCOMPARE(file.readString("Foreign", "key0"), QString(40, u'v'));
             QCOMPARE(file.readString("Foreign", "key19999"), QString(40, u'v'));
-
-            const QStringList leftovers =
-                QDir(m_config.path() + "/Festafir").entryList(QDir::Files);
-            interrupted += int(leftovers.size() - 1 - leftoversBefore);
-            leftoversBefore = leftovers.size() - 1;
         }
-        qInfo("saves interrupted between write and rename: %d of %d", interrupted, kRounds);
     }
 };
 
