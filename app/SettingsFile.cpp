@@ -103,12 +103,14 @@ QByteArray trailingCommentBlock(const QByteArray& text) {
     return block;
 }
 
-// The section a header line opens, in lower case as SimpleIni compares it; empty for other lines.
+// Whether the line opens a section, as SimpleIni reads one: "[name]".
+bool isSectionHeader(QByteArrayView line) {
+    return line.startsWith('[') && line.indexOf(']') > 0;
+}
+
+// The section a header line opens, in lower case as SimpleIni compares it.
 QByteArray sectionOf(QByteArrayView line) {
-    if (!line.startsWith('['))
-        return {};
-    const qsizetype close = line.indexOf(']');
-    return line.sliced(1, (close < 0 ? line.size() : close) - 1).trimmed().toByteArray().toLower();
+    return line.sliced(1, line.indexOf(']') - 1).trimmed().toByteArray().toLower();
 }
 
 // SimpleIni merges a section that opens twice into the first, and drops the comments in front
@@ -128,8 +130,8 @@ QByteArray keepCommentsOfRepeatedSections(QByteArray text) {
         }
         if (line.isEmpty())
             return;
-        const QByteArray section = sectionOf(line);
-        if (!section.isEmpty() || line.startsWith('[')) {
+        if (isSectionHeader(line)) {
+            const QByteArray section = sectionOf(line);
             const bool repeated = seen.contains(section);
             seen.insert(section);
             if (repeated && commentStart >= 0) {
@@ -409,7 +411,7 @@ bool SettingsFile::save() {
         return fail(QStringLiteral("the file is read-only"));
 
     const QByteArray bytes = text();
-    if (!m_damage.isEmpty() && QFileInfo::exists(m_path) && !copyAside())
+    if (!m_damage.isEmpty() && m_copiedAside.isEmpty() && QFileInfo::exists(m_path) && !copyAside())
         return false;
     if (const QString error = replaceFileWhole(m_path, bytes); !error.isEmpty())
         return fail(error);
