@@ -3,10 +3,11 @@
 #
 #   make run    install what is missing, build, start Yelkora
 #   make test   install what is missing, build, run every test (starts its own X display)
+#   make fuzz   fuzz the settings file reader for 60 s (installs clang's fuzzer runtime)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test fuzz clean
 
 all: build
 
@@ -25,5 +26,8 @@ run: build
 test: build
 	@tools/with-display.sh -- ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
+fuzz: deps
+	@tools/fuzz.sh $(BUILD)-fuzz
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-fuzz
