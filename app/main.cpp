@@ -11,6 +11,7 @@
 #include "TForm1.h"
 #include "TForm1Ui.h"
 #include "TTreeW.h"
+#include "UserNotice.h"
 #include "X11Desktop.h"
 
 #include <chrono>
@@ -124,6 +125,11 @@ int main(int argc, char* argv[]) {
 
     QApplication::setWindowIcon(yelkora::programIcon());
 
+    // Problems with the settings file and the autostart entry reach the desktop, not only
+    // stderr, which nobody reads when Yelkora starts from a launcher or at login.
+    yelkora::UserNotice notice;
+    notice.takeOverNoticeLog();
+
     // The tree window first: it is the main window, and its creation captures the scene's
     // starting angle before anything turns it.
     yelkora::TTreeW tree;
@@ -166,6 +172,7 @@ int main(int argc, char* argv[]) {
     tree.show();
 
     const int code = QApplication::exec();
+    notice.waitForOpenBoxes(); // a problem met at the close is read before the end
     yelkora::Form1 = nullptr;
     yelkora::TreeW = nullptr;
     return code;

@@ -3,6 +3,6 @@
 # The yelkora executable, at the top of the build directory.
 add_executable(yelkora ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(yelkora PRIVATE yelkora_treewindow yelkora_settingswindow yelkora_icon
-    yelkora_x11 yelkora_session Qt6::Widgets)
+    yelkora_x11 yelkora_session yelkora_notice Qt6::Widgets)
 set_target_properties(yelkora PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 install(TARGETS yelkora RUNTIME DESTINATION bin)
