@@ -151,6 +151,10 @@ int main(int argc, char* argv[]) {
 
     QObject::connect(&tree, &yelkora::TTreeW::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // Nobody is there to close a message box while the session ends.
+    bool sessionEnding = false;
+    QObject::connect(&sessionEnd, &yelkora::SessionEnd::endRequested, &tree,
+                     [&sessionEnding] { sessionEnding = true; });
     QObject::connect(&sessionEnd, &yelkora::SessionEnd::endRequested, &tree,
                      &yelkora::TTreeW::closeTree);
     sessionEnd.setSaveWhenDisplayLost([&tree] { tree.saveWhenDisplayLost(); });
@@ -172,7 +176,8 @@ int main(int argc, char* argv[]) {
     tree.show();
 
     const int code = QApplication::exec();
-    notice.waitForOpenBoxes(); // a problem met at the close is read before the end
+    if (!sessionEnding)
+        notice.waitForOpenBoxes(); // a problem met at the close is read before the end
     yelkora::Form1 = nullptr;
     yelkora::TreeW = nullptr;
     return code;
