@@ -4,9 +4,13 @@
 #
 # Installs the Debian packages that building, running and testing Yelkora need,
 # and only those that are missing, so a second call costs a fraction of a second.
+#   tools/install-deps.sh [LIST...]   package lists, one name a line (default: deps.txt)
+# `make deb` adds deb-deps.txt, the tools that build and check the package.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(grep -v '^\s*#' "$here/deps.txt" | sed '/^\s*$/d')
+lists=("$@")
+[[ ${#lists[@]} -gt 0 ]] || lists=("$here/deps.txt")
+mapfile -t wanted < <(cat "${lists[@]}" | grep -v '^\s*#' | sed '/^\s*$/d')
 missing=()
 for pkg in "${wanted[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
