@@ -4,10 +4,12 @@
 #   make run    install what is missing, build, start Yelkora
 #   make test   install what is missing, build, run every test (starts its own X display)
 #   make fuzz   fuzz the settings file reader for 60 s (installs clang's fuzzer runtime)
+#   make deb    build the Debian package yelkora_<version>_<arch>.deb and check it with lintian
+#   make contact-sheets   shoot the tree from eight sides over three desktops into docs/
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test fuzz clean
+.PHONY: all deps configure build run test fuzz deb contact-sheets clean
 
 all: build
 
@@ -29,5 +31,11 @@ test: build
 fuzz: deps
 	@tools/fuzz.sh $(BUILD)-fuzz
 
+deb:
+	@tools/make-deb.sh
+
+contact-sheets: build
+	@tools/with-display.sh -- tools/contact-sheet.sh $(BUILD)
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-fuzz build-deb
