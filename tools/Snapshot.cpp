@@ -1,10 +1,13 @@
 // SPDX-FileCopyrightText: 2026 Yelkora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// yelkora-snapshot --size N --time SECONDS --out FILE.png [--samples 4]
+// yelkora-snapshot --size N --time SECONDS --out FILE.png [--samples 4] [--angle DEGREES]
+//                  [--background COLOUR]
 //   Renders the declared scene as the tree window shows it (creation bindings made, fully
-//   opaque, nothing turned) SECONDS after the animations start, on a transparent
-//   background, without a window. Needs an X display for OpenGL.
+//   opaque) SECONDS after the animations start, without a window. --angle turns the tree
+//   to that stored Rotate angle with the lanterns and the dog carried round, as at start;
+//   --background lays the frame over a flat desktop colour, otherwise the PNG keeps the
+//   frame's transparency. Needs an X display for OpenGL.
 // yelkora-snapshot --stats
 //   Prints per model its mesh count, vertex and triangle counts and its extent in the
 //   scene at the declared pose, as JSON. Needs no display.
@@ -13,11 +16,13 @@
 #include "OffscreenGL.h"
 #include "Renderer.h"
 #include "SceneModel.h"
+#include "TreeMotion.h"
 #include "X11Desktop.h"
 
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <QColor>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -25,6 +30,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QOpenGLContext>
+#include <QPainter>
 
 namespace {
 
@@ -135,7 +141,14 @@ int main(int argc, char* argv[]) {
                                            QStringLiteral("N"), QStringLiteral("4"));
     const QCommandLineOption statsOption(QStringLiteral("stats"),
                                          QStringLiteral("Print the models' statistics as JSON."));
-    parser.addOptions({sizeOption, timeOption, outOption, samplesOption, statsOption});
+    const QCommandLineOption angleOption(QStringLiteral("angle"),
+                                         QStringLiteral("The tree's Rotate angle in degrees."),
+                                         QStringLiteral("DEGREES"));
+    const QCommandLineOption backgroundOption(
+        QStringLiteral("background"), QStringLiteral("Desktop colour under the frame (#rrggbb)."),
+        QStringLiteral("COLOUR"));
+    parser.addOptions({sizeOption, timeOption, outOption, samplesOption, statsOption, angleOption,
+                       backgroundOption});
     parser.process(app);
 
     bool sizeOk = false;
@@ -150,11 +163,35 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
+    QColor background;
+    if (parser.isSet(backgroundOption)) {
+        background = QColor::fromString(parser.value(backgroundOption));
+        if (!background.isValid()) {
+            fail(QStringLiteral("not a colour: %1").arg(parser.value(backgroundOption)));
+            return 2;
+        }
+    }
+    bool angleOk = true;
+    const double angle =
+        parser.isSet(angleOption) ? parser.value(angleOption).toDouble(&angleOk) : 0.0;
+    if (!angleOk) {
+        fail(QStringLiteral("not an angle: %1").arg(parser.value(angleOption)));
+        return 2;
+    }
+
     QString error;
     const auto scene = loadDeclaredScene(&error);
     if (!scene) {
         fail(error);
         return 1;
+    }
+    if (parser.isSet(angleOption)) {
+        // As at start: the satellites' places are taken at the declared angle, then the
+        // stored angle is restored and the first turning tick carries them round.
+        yelkora::TreeMotion motion(*scene);
+        scene->model(QStringLiteral("Model3D1"))->setRotationY(angle);
+        yelkora::rotate(*scene);
+        motion.turn(0.0);
     }
 
     yelkora::OffscreenGL context;
@@ -175,8 +212,16 @@ int main(int argc, char* argv[]) {
     // that take their start colour from the property see the colour it held.
     scene->applyAnimations(0.0);
     renderer.render(*scene, QSize(side, side), time);
-    const QImage image = renderer.grabFrame();
+    QImage image = renderer.grabFrame();
     renderer.release();
+    if (background.isValid() && !image.isNull()) {
+        QImage desktop(image.size(), QImage::Format_RGB32);
+        desktop.fill(background);
+        QPainter painter(&desktop);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = desktop;
+    }
     if (image.isNull() || !image.save(parser.value(outOption), "PNG")) {
         fail(QStringLiteral("cannot write %1").arg(parser.value(outOption)));
         return 1;
