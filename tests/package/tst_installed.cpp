@@ -36,8 +36,8 @@ Output run(const QString& program, const QStringList& arguments, int timeoutMs =
         p.waitForFinished();
         return {-1, p.readAllStandardOutput(), program.toUtf8() + " did not finish"};
     }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            p.readAllStandardOutput(), p.readAllStandardError()};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
 }
 
 void clickAt(const QPoint& at, int button = 1) {
@@ -120,7 +120,9 @@ private slots:
         QDirIterator debs(m_work.filePath("pack"), {"yelkora_*.deb"}, QDir::Files);
         QVERIFY2(debs.hasNext(), "CPack made no yelkora_*.deb");
         m_deb = debs.next();
-        QVERIFY2(QRegularExpression(R"(/yelkora_\d+\.\d+\.\d+_[a-z0-9]+\.deb$)").match(m_deb).hasMatch(),
+        QVERIFY2(QRegularExpression(QStringLiteral("/yelkora_\\d+\\.\\d+\\.\\d+_[a-z0-9]+\\.deb$"))
+                     .match(m_deb)
+                     .hasMatch(),
                  qPrintable(m_deb));
         m_root = m_work.filePath("root");
         const Output unpack = run("dpkg", {"-x", m_deb, m_root});
@@ -188,8 +190,8 @@ private slots:
 
         clickAt(onTree, 3);
         QRect panel;
-        QVERIFY(waitFor([&] { return !(panel = windowOf(yelkora.processId(), "Settings")).isEmpty(); },
-                        5000));
+        QVERIFY(waitFor(
+            [&] { return !(panel = windowOf(yelkora.processId(), "Settings")).isEmpty(); }, 5000));
         QTest::qWait(1100); // the panel fades in over 850 ms
         // Autostart (188, 113; 116 x 20), then Exit (248, 192; 64 x 40).
         clickAt(panel.topLeft() + QPoint(188 + 8, 113 + 10));
@@ -198,13 +200,15 @@ private slots:
         QVERIFY2(yelkora.waitForFinished(15000), "Exit did not end the program");
         QCOMPARE(yelkora.exitStatus(), QProcess::NormalExit);
         QCOMPARE(yelkora.exitCode(), 0);
-        QVERIFY2(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 "the program left files in its working folder");
+        QVERIFY2(
+            QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            "the program left files in its working folder");
 
         QFile entry(home.filePath("autostart/Yelkora.desktop"));
         QVERIFY2(entry.open(QIODevice::ReadOnly), "no autostart entry was written");
         const QRegularExpressionMatch exec =
-            QRegularExpression(R"(^Exec="([^"]+)"$)", QRegularExpression::MultilineOption)
+            QRegularExpression(QStringLiteral("^Exec=\"([^\"]+)\"$"),
+                               QRegularExpression::MultilineOption)
                 .match(QString::fromUtf8(entry.readAll()));
         QVERIFY2(exec.hasMatch(), "the entry has no quoted Exec line");
         QCOMPARE(QFileInfo(exec.captured(1)).canonicalFilePath(),
