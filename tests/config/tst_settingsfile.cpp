@@ -401,6 +401,23 @@ private slots:
         }
     }
 
+    // A file kept elsewhere and linked into place (as dotfile managers do) is saved through
+    // the link, which stays a link.
+    void aLinkedFileIsSavedThroughTheLink() {
+        const QString real = m_config.path() + "/dotfiles/Settings.ini";
+        QVERIFY(writeAll(real, "[Main]\nsize=700\n"));
+        QVERIFY(QDir().mkpath(m_config.path() + "/Festafir"));
+        QVERIFY(QFile::link(real, settingsPath()));
+        SettingsFile file;
+        SettingsValues values = loadStartupValues(file, kScreen, kTreeAngle);
+        QCOMPARE(values.size, 700);
+        values.size = 640;
+        QVERIFY(writeSettings(file, values));
+        QCOMPARE(QFileInfo(settingsPath()).symLinkTarget(), real);
+        QCOMPARE(SettingsFile(real).readInteger("Main", "size", 0), 640);
+        QVERIFY(g_warnings.isEmpty());
+    }
+
     // Files written by other editors: each is read whole where it can be, saved back in the
     // encoding it came in, and keeps its comments and foreign sections. A file that could not be
     // read whole is first copied aside, byte for byte, and the user is told where it went.
