@@ -37,13 +37,11 @@ QByteArray run(const QString& program, const QStringList& arguments) {
     return p.readAllStandardOutput();
 }
 
-void pointerAt(const QPoint& at) {
-    run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())});
-}
+// Moves the pointer, once the X server has it there, presses and releases: the program
+// receives the move before the press, as from a hand.
 void clickAt(const QPoint& at, int button = 1) {
-    pointerAt(at);
-    QTest::qWait(50);
-    run("xdotool", {"click", QString::number(button)});
+    run("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
+                    "click", QString::number(button)});
 }
 
 QImage screenshot() {

@@ -607,6 +607,11 @@ private slots:
             << kScreen << QPoint(1700, 1000) << QPoint(1600, 841);
         QTest::newRow("on a screen smaller than the panel its right and bottom edges win")
             << QRect(0, 0, 300, 200) << QPoint(10, 10) << QPoint(-20, -39);
+        // The primary monitor need not start at the origin: right of another and lower.
+        QTest::newRow("left of and above a primary off the origin: its top-left corner")
+            << QRect(1280, 200, 1920, 1080) << QPoint(100, 50) << QPoint(1280, 200);
+        QTest::newRow("right of and below a primary off the origin: its own far edges")
+            << QRect(1280, 200, 1920, 1080) << QPoint(3300, 1400) << QPoint(2880, 1041);
     }
     void stripReleaseKeepsThePanelOnScreen() {
         QFETCH(QRect, screen);
