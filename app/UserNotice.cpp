@@ -38,6 +38,8 @@ QString sentence(const QString& message) {
 
 } // namespace
 
+UserNotice::UserNotice(QObject* parent) : QObject(parent) {}
+
 UserNotice::UserNotice(const QDBusConnection& bus, QObject* parent) : QObject(parent), m_bus(bus) {}
 
 UserNotice::~UserNotice() {
@@ -51,7 +53,9 @@ UserNotice::~UserNotice() {
 }
 
 bool UserNotice::notify(const QString& body) {
-    if (!m_bus.isConnected())
+    if (!m_bus)
+        m_bus = QDBusConnection::sessionBus();
+    if (!m_bus->isConnected())
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(
         QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface), "Notify");
@@ -59,7 +63,7 @@ bool UserNotice::notify(const QString& body) {
          << QStringLiteral("Yelkora") << body << QStringList() << QVariantMap()
          << kLeaveItToTheServer;
     // Waited for, so that a notice sent at the close is out before the program ends.
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, kReplyTimeoutMs);
+    const QDBusMessage reply = m_bus->call(call, QDBus::Block, kReplyTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 

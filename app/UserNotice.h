@@ -7,6 +7,7 @@
 // box. The line on stderr stays as well.
 #pragma once
 
+#include <optional>
 #include <QDBusConnection>
 #include <QList>
 #include <QObject>
@@ -22,10 +23,10 @@ class UserNotice : public QObject {
 public:
     enum class Shown { Notification, MessageBox, Nowhere };
 
-    // Sends to the notification service on `bus`: the session bus in the program, a private
-    // bus in tests.
-    explicit UserNotice(const QDBusConnection& bus = QDBusConnection::sessionBus(),
-                        QObject* parent = nullptr);
+    // Sends to the notification service on the session bus, reached only when there is
+    // something to tell; or on `bus`, a private bus in tests.
+    explicit UserNotice(QObject* parent = nullptr);
+    explicit UserNotice(const QDBusConnection& bus, QObject* parent = nullptr);
     ~UserNotice() override;
     UserNotice(const UserNotice&) = delete;
     UserNotice& operator=(const UserNotice&) = delete;
@@ -47,7 +48,7 @@ private:
     static void handleMessage(QtMsgType type, const QMessageLogContext& context,
                               const QString& message);
 
-    QDBusConnection m_bus;
+    std::optional<QDBusConnection> m_bus;
     QList<QPointer<QMessageBox>> m_boxes;
     bool m_loggingHere = false;
 };
