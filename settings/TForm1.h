@@ -11,6 +11,7 @@
 // setScreens in tests), then FormCreate once.
 #pragma once
 
+#include "PacedTimer.h"
 #include "PanelLink.h"
 
 #include <functional>
@@ -146,11 +147,12 @@ private:
 
     std::unique_ptr<Ui::TForm1> m_ui;
     int m_alpha = 0;
-    QTimer m_poyavlenie1;
+    // The fades are paced: they take their declared time however slow the frames are.
+    PacedTimer m_poyavlenie1;
     QTimer m_bringToTop;
     QTimer m_stroka;
     QTimer m_timetonewyear;
-    QTimer m_ischezanie;
+    PacedTimer m_ischezanie;
     Clock m_clock;
     SceneClock m_sceneClock;
     Screens m_screens;

@@ -7,6 +7,10 @@ add_library(yelkora_scene STATIC
     ${CMAKE_CURRENT_LIST_DIR}/SceneDeclaration.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TreeMotion.h
     ${CMAKE_CURRENT_LIST_DIR}/TreeMotion.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TickSchedule.h
+    ${CMAKE_CURRENT_LIST_DIR}/TickSchedule.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PacedTimer.h
+    ${CMAKE_CURRENT_LIST_DIR}/PacedTimer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RotationStep.h
     ${CMAKE_CURRENT_LIST_DIR}/RotationStep.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AssetLibrary.h
