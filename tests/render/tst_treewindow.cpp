@@ -169,6 +169,30 @@ private slots:
         QCOMPARE(m_window->framesRendered(), settled);
     }
 
+    void movingFramesAreReducedOnSoftwareGLOnly_data() {
+        QTest::addColumn<bool>("software");
+        QTest::addColumn<int>("movingSamples");
+        QTest::newRow("a software rasteriser turns without multisampling") << true << 0;
+        QTest::newRow("a GPU keeps full quality while turning") << false << 4;
+    }
+
+    void movingFramesAreReducedOnSoftwareGLOnly() {
+        QFETCH(bool, software);
+        QFETCH(int, movingSamples);
+        Renderer& renderer = m_window->renderer();
+        const bool detected = renderer.softwareRasterizer();
+        renderer.setSoftwareRasterizer(software);
+        QEvent update(QEvent::UpdateRequest);
+        m_window->repaintMoving();
+        QCoreApplication::sendEvent(m_window.get(), &update);
+        QCOMPARE(renderer.lastFrameSamples(), movingSamples);
+        // Once the motion has stopped, the frame that stays is drawn in full by itself.
+        const quint64 frames = m_window->framesRendered();
+        QTRY_VERIFY_WITH_TIMEOUT(renderer.lastFrameSamples() == 4, 5000);
+        QCOMPARE(m_window->framesRendered(), frames + (software ? 1 : 0));
+        renderer.setSoftwareRasterizer(detected);
+    }
+
     void stayOnTopCanBeSwitchedOffAndOn() {
         const auto has = [this](const char* state) {
             const std::vector<QString> states = m_desktop->windowStates(windowId());

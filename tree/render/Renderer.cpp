@@ -189,6 +189,10 @@ bool Renderer::initialize(QString* error) {
         context->hasExtension(QByteArrayLiteral("GL_ARB_texture_storage")))
         m_textureStorage = reinterpret_cast<TextureStorage2D>(
             context->getProcAddress(QByteArrayLiteral("glTexStorage2D")));
+    // Mesa's software rasterisers name themselves in the renderer string.
+    const QByteArray renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    m_softwareRasterizer = renderer.contains("llvmpipe") || renderer.contains("softpipe") ||
+                           renderer.contains("Software Rasterizer");
     m_initialized = true;
     return true;
 }
@@ -471,9 +475,10 @@ void Renderer::ensureFramebuffers(const QSize& size) {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     };
 
-    // The resolved (or directly drawn) scene; it needs depth only when drawn into directly.
+    // The resolved (or directly drawn) scene. Its depth serves the single-sampled frames,
+    // which a software rasteriser draws while the scene moves even when multisampling is on.
     colourTexture(m_sceneColor, m_sceneFbo);
-    if (m_samples == 0) {
+    {
         glGenRenderbuffers(1, &m_sceneDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, m_sceneDepth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.width(), size.height());
@@ -539,12 +544,15 @@ void Renderer::setFrameUniforms(Program& target, const Scene& scene) {
     glUniform1f(target.lightSpill, m_shading.lightSpill);
 }
 
-void Renderer::render(Scene& scene, const QSize& size, double now) {
+void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality quality) {
     if (!m_initialized || size.isEmpty())
         return;
     scene.applyAnimations(now);
     ensureFramebuffers(size);
     m_stats = {};
+    const bool reduced = quality == FrameQuality::Moving && m_softwareRasterizer;
+    const int samples = reduced ? 0 : m_samples;
+    m_lastFrameSamples = samples;
 
     const float opacity = scene.opacity();
     glViewport(0, 0, size.width(), size.height());
@@ -559,7 +567,7 @@ void Renderer::render(Scene& scene, const QSize& size, double now) {
         return;
     }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, m_samples > 0 ? m_msaaFbo : m_sceneFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, samples > 0 ? m_msaaFbo : m_sceneFbo);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -692,7 +700,7 @@ void Renderer::render(Scene& scene, const QSize& size, double now) {
     if (current)
         current->program.release();
 
-    if (m_samples > 0) {
+    if (samples > 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_msaaFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_sceneFbo);
         glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(),

@@ -48,6 +48,11 @@ struct ShadingParameters {
     float lightSpill = 0.65f; // share of a point light every surface reflects in its colour
 };
 
+// What a frame is for. A moving frame is followed by others within a tick or two, so on a
+// software rasteriser it is drawn without multisampling, which costs two thirds of such a
+// frame; a still frame, the one that stays on the screen, always gets the full quality.
+enum class FrameQuality { Still, Moving };
+
 class Renderer : protected QOpenGLFunctions_3_3_Core {
 public:
     static constexpr int kMaxLights = 8;
@@ -79,7 +84,15 @@ public:
 
     // Samples the colour animations at `now` and draws the scene at `size` pixels into the
     // kept frame: cleared to transparent, premultiplied alpha, faded by the opacity.
-    void render(Scene& scene, const QSize& size, double now);
+    void render(Scene& scene, const QSize& size, double now,
+                FrameQuality quality = FrameQuality::Still);
+    // Whether the context renders on the CPU (Mesa's llvmpipe and its kin), where moving
+    // frames are drawn with less quality. Known once initialize() has run.
+    bool softwareRasterizer() const { return m_softwareRasterizer; }
+    // For tests and diagnostics: force the software rasteriser's behaviour on or off.
+    void setSoftwareRasterizer(bool software) { m_softwareRasterizer = software; }
+    // Samples per pixel of the last frame drawn: 0 for a single-sampled one.
+    int lastFrameSamples() const { return m_lastFrameSamples; }
     // Copies the kept frame to `framebuffer` (0 or the surface's default framebuffer).
     void present(GLuint framebuffer);
     bool hasFrame() const { return m_keptFbo != 0; }
@@ -159,6 +172,8 @@ private:
 
     int m_samples = 4;
     int m_fboSamples = -1;
+    int m_lastFrameSamples = 0;
+    bool m_softwareRasterizer = false;
     QSize m_frameSize;
     GLuint m_msaaFbo = 0, m_msaaColor = 0, m_msaaDepth = 0;
     GLuint m_sceneFbo = 0, m_sceneColor = 0, m_sceneDepth = 0;

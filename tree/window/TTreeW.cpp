@@ -133,11 +133,22 @@ void TTreeW::Viewport3D1Repaint() {
     requestUpdate();
 }
 
+void TTreeW::repaintMoving() {
+    m_movingPending = true;
+    Viewport3D1Repaint();
+}
+
 void TTreeW::renderNow() {
     if (!ready() || !makeCurrent())
         return;
     m_redrawPending = false;
-    m_renderer.render(*m_scene, pixelSize(), now());
+    const FrameQuality quality = m_movingPending ? FrameQuality::Moving : FrameQuality::Still;
+    m_movingPending = false;
+    m_renderer.render(*m_scene, pixelSize(), now(), quality);
+    if (m_renderer.lastFrameSamples() < m_renderer.samples())
+        m_settle.start(); // restarted by every reduced frame
+    else
+        m_settle.stop();
     ++m_framesRendered;
     present();
     updateShape();

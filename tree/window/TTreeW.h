@@ -12,6 +12,7 @@
 // them one step at a time instead of waiting for the timers.
 #pragma once
 
+#include "PacedTimer.h"
 #include "Renderer.h"
 #include "SceneModel.h"
 #include "TreeLink.h"
@@ -59,6 +60,11 @@ public:
 
     // Asks for a redraw; it happens at the next update request, once however often asked.
     void Viewport3D1Repaint() override;
+    // Asks for a redraw of a scene in motion (turning, fading in): on a software rasteriser
+    // it is drawn with less quality, and once the motion has stopped for kSettleMs the
+    // still frame is drawn again in full.
+    void repaintMoving();
+    static constexpr int kSettleMs = 150;
     // Draws, presents and reshapes at once (tests, the benchmark, the update request).
     void renderNow();
     // The last finished frame, premultiplied RGBA, the right way up.
@@ -176,8 +182,9 @@ private:
 
     PanelLink* m_panel = nullptr;
     std::unique_ptr<TreeMotion> m_motion;
-    QTimer m_vrashenie;
-    QTimer m_poyavlenie;
+    // Paced: a late wake-up runs every step owed, so turning and fading keep real time.
+    PacedTimer m_vrashenie;
+    PacedTimer m_poyavlenie;
     QTimer m_morganie;
     bool m_saved = false;
 
@@ -189,6 +196,8 @@ private:
     std::optional<QPoint> m_dragPlace;
 
     bool m_redrawPending = true;
+    bool m_movingPending = false;
+    QTimer m_settle; // the full-quality frame after motion stops
     bool m_presentedOnce = false;
     quint64 m_framesRendered = 0;
 

@@ -60,14 +60,17 @@ void TTreeW::initBehaviour() {
     if (!m_screens)
         m_screens = &desktopScreens;
 
-    m_vrashenie.setTimerType(Qt::PreciseTimer);
-    m_poyavlenie.setTimerType(Qt::PreciseTimer);
+    m_vrashenie.setClock([this] { return now(); });
+    m_poyavlenie.setClock([this] { return now(); });
     connect(&m_vrashenie, &QTimer::timeout, this, &TTreeW::vrashenieTimer);
     connect(&m_poyavlenie, &QTimer::timeout, this, &TTreeW::poyavlenieTimer);
     connect(&m_morganie, &QTimer::timeout, this, &TTreeW::morganieTimer);
     m_vrashenie.start(kTickInterval);
     m_poyavlenie.start(kTickInterval);
     m_morganie.start(kEyesOpenInterval);
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kSettleMs);
+    connect(&m_settle, &QTimer::timeout, this, &TTreeW::Viewport3D1Repaint);
 
     // The shut-eyes texture waits for its first use, which would make the first blink's
     // frame late; load it as soon as the tree has shown itself.
@@ -121,7 +124,9 @@ void TTreeW::vrashenieTimer() {
     // While a fade runs, its own steps draw the frames.
     if (m_poyavlenie.isActive() || exitFadeRunning())
         return;
-    if (static_cast<double>(RotationStep) != 0.0 || lampsOn())
+    if (static_cast<double>(RotationStep) != 0.0)
+        repaintMoving();
+    else if (lampsOn())
         Viewport3D1Repaint();
 }
 
@@ -129,7 +134,7 @@ void TTreeW::poyavlenieTimer() {
     m_scene->setOpacity(static_cast<double>(m_scene->opacity()) + kFadeInStep);
     if (static_cast<double>(m_scene->opacity()) >= opacityPosition() / 255.0)
         m_poyavlenie.stop();
-    Viewport3D1Repaint();
+    repaintMoving();
 }
 
 void TTreeW::morganieTimer() {
@@ -173,7 +178,7 @@ void TTreeW::Viewport3D1MouseWheel(int delta) {
     if (m_motion)
         m_motion->wheel(delta);
     if (!m_poyavlenie.isActive() && !exitFadeRunning())
-        Viewport3D1Repaint();
+        repaintMoving();
 }
 
 void TTreeW::FormClose() {
