@@ -169,6 +169,13 @@ int main(int argc, char* argv[]) {
             std::fflush(stdout);
         });
     }
+    if (qEnvironmentVariableIsSet("YELKORA_REPORT_FRAMES")) {
+        // For the benchmark, which counts the frames of an animated tree from outside.
+        QObject::connect(&tree, &yelkora::TTreeW::frameRendered, &tree, [] {
+            std::fputs("frame\n", stdout);
+            std::fflush(stdout);
+        });
+    }
     const QString stateFile = qEnvironmentVariable("YELKORA_STATE_FILE");
     if (!stateFile.isEmpty())
         writeStartupState(stateFile, panel);

@@ -14,14 +14,23 @@
 //   idle_frames_per_s               frames drawn in a second with every animation stopped
 //   first_frame_ms                  from starting the yelkora process to its first frame
 //   peak_rss_mb                     the program's peak resident memory over a few seconds
+// With --animate [seconds] (20 by default) it runs the program itself with its timers, at
+// 540 px, in four states set by its settings file, and prints for each state `STATE_`
+// followed by
+//   cpu_percent_of_one_core         the program's CPU time over the span (all its threads)
+//   frames_per_s                    frames the program drew and presented over the span
+// for the states idle (speed 0, lamps off; the dog still blinks), lamps (speed 0, lamps on),
+// turning (speed 5, lamps off) and turning_lamps (speed 5, lamps on).
 #include "OffscreenGL.h"
 #include "TTreeW.h"
 #include "X11Desktop.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -34,6 +43,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -251,6 +261,109 @@ bool runProgram(const QString& program, double* firstFrameMs, double* rssMb) {
     return true;
 }
 
+// CPU time of another process so far (all its threads), in seconds.
+double processCpuSeconds(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1.0;
+    const QByteArray line = stat.readAll();
+    // The fields after the command name, which is in parentheses and may hold spaces.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1.0;
+    const double ticks = fields[11].toDouble() + fields[12].toDouble(); // utime, stime
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+struct AnimatedState {
+    const char* name;
+    int speed;
+    bool lamps;
+};
+
+// clang-format off
+constexpr std::array kAnimatedStates{
+    AnimatedState{"idle",          0, false},
+    AnimatedState{"lamps",         0, true},
+    AnimatedState{"turning",       5, false},
+    AnimatedState{"turning_lamps", 5, true},
+};
+// clang-format on
+
+// Seconds the program runs before the span is measured: its fade-in, the still frame after
+// it and anything drawn once when the lamps start.
+constexpr int kAnimateSettleMs = 4000;
+
+// Runs the program with a settings file for `state` and measures it from outside over
+// `seconds`: its CPU time and the frames it reports.
+bool measureAnimated(const QString& program, const AnimatedState& state, int seconds,
+                     double* cpuPercent, double* framesPerSecond) {
+    QTemporaryDir config;
+    if (!config.isValid() || !QDir(config.path()).mkpath(QStringLiteral("Festafir")))
+        return false;
+    QFile settings(config.filePath(QStringLiteral("Festafir/Settings.ini")));
+    if (!settings.open(QIODevice::WriteOnly))
+        return false;
+    settings.write(QStringLiteral("[Main]\nsize=540\nrotation=%1\nts1=%2\nts2=1\nts3=1\n"
+                                  "autorun=0\nontop=1\nMobility=1\nOpacity=255\ntop=0\n"
+                                  "left=100\n")
+                       .arg(state.speed)
+                       .arg(state.lamps ? 1 : 0)
+                       .toLatin1());
+    settings.close();
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Folders of its own, as for the start: a Yelkora the user runs is left alone.
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), config.path());
+    environment.insert(QStringLiteral("YELKORA_REPORT_FRAMES"), QStringLiteral("1"));
+    process.setProcessEnvironment(environment);
+    process.start(program, {});
+    if (!process.waitForStarted(5000))
+        return false;
+    qint64 frames = 0;
+    const auto framesSoFar = [&process, &frames] {
+        while (process.waitForReadyRead(0) || process.bytesAvailable() > 0)
+            frames += process.readAllStandardOutput().count("frame\n");
+        return frames;
+    };
+    QThread::msleep(kAnimateSettleMs);
+    const qint64 framesBefore = framesSoFar();
+    const double cpuBefore = processCpuSeconds(process.processId());
+    QElapsedTimer span;
+    span.start();
+    QThread::msleep(static_cast<unsigned long>(seconds) * 1000);
+    const double cpuAfter = processCpuSeconds(process.processId());
+    const double elapsed = static_cast<double>(span.nsecsElapsed()) * 1e-9;
+    const qint64 framesAfter = framesSoFar();
+    process.terminate();
+    if (!process.waitForFinished(5000))
+        process.kill();
+    process.waitForFinished(2000);
+    if (cpuBefore < 0.0 || cpuAfter < 0.0)
+        return false;
+    *cpuPercent = 100.0 * (cpuAfter - cpuBefore) / elapsed;
+    *framesPerSecond = static_cast<double>(framesAfter - framesBefore) / elapsed;
+    return true;
+}
+
+int animate(int seconds) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/yelkora");
+    for (const AnimatedState& state : kAnimatedStates) {
+        double cpu = 0.0;
+        double frames = 0.0;
+        if (!measureAnimated(program, state, seconds, &cpu, &frames)) {
+            std::fprintf(stderr, "yelkora-bench: %s could not be measured in the state %s\n",
+                         qPrintable(program), state.name);
+            return 1;
+        }
+        print(qPrintable(QStringLiteral("%1_cpu_percent_of_one_core").arg(state.name)), cpu);
+        print(qPrintable(QStringLiteral("%1_frames_per_s").arg(state.name)), frames);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -263,6 +376,13 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
     QGuiApplication app(argc, argv);
+
+    const QStringList arguments = QCoreApplication::arguments();
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--animate")); at >= 0) {
+        bool given = false;
+        const int seconds = arguments.value(at + 1).toInt(&given);
+        return animate(given && seconds > 0 ? seconds : 20);
+    }
 
     FrameTimes msaa;
     FrameTimes noaa;
