@@ -208,6 +208,46 @@ private slots:
         QCOMPARE(none.pixelColor(glass).alpha(), 0);
     }
 
+    void theLampsBlinkMixedFromLayersAsDrawn() {
+        // A still scene: after a few frames the blink is mixed from layers drawn once.
+        QImage mixed;
+        for (int frame = 0; frame < 8; ++frame)
+            mixed = draw(0.5 + 0.05 * frame);
+        QVERIFY(m_renderer->lastFrameMixed());
+        for (const double time : {1.2, 2.7, 4.1, 5.9, 7.3}) {
+            mixed = draw(time);
+            QVERIFY(m_renderer->lastFrameMixed());
+            m_renderer->setLampLayers(false);
+            const QImage drawn = draw(time);
+            m_renderer->setLampLayers(true);
+            QVERIFY(!m_renderer->lastFrameMixed());
+            int largest = 0;
+            qint64 total = 0;
+            // Channel values more than a few levels apart: where light saturates a surface
+            // (a lantern's glass) the mix is clamped after the sum, the drawn frame per light.
+            int off = 0;
+            for (int y = 0; y < kSide; ++y) {
+                const uchar* a = mixed.constScanLine(y);
+                const uchar* b = drawn.constScanLine(y);
+                for (int x = 0; x < 4 * kSide; ++x) {
+                    const int difference = std::abs(int(a[x]) - int(b[x]));
+                    largest = std::max(largest, difference);
+                    total += difference;
+                    off += difference > 4 ? 1 : 0;
+                }
+            }
+            const double mean = double(total) / (4.0 * kSide * kSide);
+            qInfo("t %.1f: mean %.3f largest %d off %d", time, mean, largest, off);
+            QVERIFY2(mean < 0.25 && off < kSide * kSide * 4 / 1000,
+                     qPrintable(QStringLiteral("mean %1, %2 off").arg(mean).arg(off)));
+        }
+        // The dog's blink changes the scene: drawn, not mixed, until it holds still again.
+        Model* dog = m_scene->model("Model3D18");
+        dog->meshes.front().material = m_scene->material("LightMaterialSource7");
+        draw(8.0);
+        QVERIFY(!m_renderer->lastFrameMixed());
+    }
+
     void multisamplingSoftensTheEdges() {
         const auto partlyCovered = [](const QImage& image) {
             int count = 0;

@@ -3,8 +3,10 @@
 #include "Renderer.h"
 
 #include "AssetLibrary.h"
+#include "LampLayers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <future>
 #include <malloc.h>
@@ -27,6 +29,10 @@ constexpr GLuint kTextureUnit = 0;
 // for this scene some 30 MB a frame. Handing the frame over in batches of about this many
 // triangles, and letting only one batch wait while the next is prepared, bounds that.
 constexpr std::size_t kTrianglesPerBatch = 10000;
+// The lamps' layers are drawn once the scene has held still, but for the blink, for this
+// many frames: a dog's blink (two or three frames) does not make new layers.
+constexpr int kStillFramesBeforeLayers = 6;
+constexpr int kMaxLampGroups = 8; // as many weights as the mixing shader takes
 // Never block a frame for long on a batch: after this the frame goes on regardless.
 constexpr GLuint64 kBatchWaitNs = 1'000'000'000;
 
@@ -178,6 +184,20 @@ bool Renderer::initialize(QString* error) {
         return false;
     }
     m_layerOpacity = m_layerProgram.uniformLocation("u_opacity");
+    if (!m_lampMixProgram.addShaderFromSourceFile(QOpenGLShader::Vertex,
+                                                  QStringLiteral(":/shaders/layer.vert")) ||
+        !m_lampMixProgram.addShaderFromSourceFile(QOpenGLShader::Fragment,
+                                                  QStringLiteral(":/shaders/lampmix.frag")) ||
+        !m_lampMixProgram.link()) {
+        if (error)
+            *error = m_lampMixProgram.log();
+        return false;
+    }
+    m_lampGroupCount = m_lampMixProgram.uniformLocation("u_groupCount");
+    m_lampWeights = m_lampMixProgram.uniformLocation("u_weights");
+    m_lampMixProgram.bind();
+    glUniform1i(m_lampMixProgram.uniformLocation("u_layers"), kTextureUnit);
+    m_lampMixProgram.release();
     m_layerProgram.bind();
     glUniform1i(m_layerProgram.uniformLocation("u_frame"), kTextureUnit);
     m_layerProgram.release();
@@ -454,6 +474,7 @@ void Renderer::deleteFramebuffers() {
     m_sceneFbo = m_sceneColor = m_sceneDepth = 0;
     m_layerFbo = m_layerColor = 0;
     m_keptFbo = 0;
+    deleteLampLayers();
     m_frameSize = QSize();
     m_fboSamples = -1;
 }
@@ -544,29 +565,9 @@ void Renderer::setFrameUniforms(Program& target, const Scene& scene) {
     glUniform1f(target.lightSpill, m_shading.lightSpill);
 }
 
-void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality quality) {
-    if (!m_initialized || size.isEmpty())
-        return;
-    scene.applyAnimations(now);
-    ensureFramebuffers(size);
-    m_stats = {};
-    const bool reduced = quality == FrameQuality::Moving && m_softwareRasterizer;
-    const int samples = reduced ? 0 : m_samples;
-    m_lastFrameSamples = samples;
-
-    const float opacity = scene.opacity();
+void Renderer::drawScene(Scene& scene, const QSize& size, int samples) {
     glViewport(0, 0, size.width(), size.height());
-    glDisable(GL_SCISSOR_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    if (opacity <= 0.0f) {
-        // Nothing of a fully faded scene shows; leave a transparent frame.
-        glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        m_keptFbo = m_sceneFbo;
-        return;
-    }
-
     glBindFramebuffer(GL_FRAMEBUFFER, samples > 0 ? m_msaaFbo : m_sceneFbo);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -707,6 +708,139 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     dropBatchFence();
+}
+
+void Renderer::deleteLampLayers() {
+    glDeleteFramebuffers(1, &m_lampFbo);
+    glDeleteTextures(1, &m_lampLayers);
+    m_lampFbo = m_lampLayers = 0;
+    m_lampLayerCount = 0;
+    m_lampLayersKey.clear();
+    m_stillKey.clear();
+    m_stillFrames = 0;
+    m_lastFrameMixed = false;
+}
+
+void Renderer::buildLampLayers(Scene& scene, const QSize& size, int samples,
+                               const std::vector<LampGroup>& groups) {
+    const int layerCount = static_cast<int>(groups.size()) + 1;
+    if (layerCount != m_lampLayerCount) {
+        glDeleteFramebuffers(1, &m_lampFbo);
+        glDeleteTextures(1, &m_lampLayers);
+        glGenTextures(1, &m_lampLayers);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, m_lampLayers);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size.width(), size.height(), layerCount, 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+        glGenFramebuffers(1, &m_lampFbo);
+        m_lampLayerCount = layerCount;
+    }
+    // Layer 0 with every blinking colour black, then each group alone at full brightness;
+    // the colours the scene holds now are put back afterwards.
+    std::vector<Argb> saved;
+    for (const LampGroup& group : groups)
+        for (const LampGroup::Member& member : group.members)
+            saved.push_back(member.colour());
+    for (int layer = 0; layer < layerCount; ++layer) {
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const bool lit = static_cast<int>(g) + 1 == layer;
+            for (const LampGroup::Member& member : groups[g].members)
+                member.setColour(lit ? member.full : (member.full & 0xFF000000u));
+        }
+        drawScene(scene, size, samples);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_lampFbo);
+        glFramebufferTextureLayer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_lampLayers, 0,
+                                  layer);
+        glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(),
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    auto colour = saved.begin();
+    for (const LampGroup& group : groups)
+        for (const LampGroup::Member& member : group.members)
+            member.setColour(*colour++);
+}
+
+bool Renderer::mixLampLayers(Scene& scene, const QSize& size, int samples) {
+    const std::vector<LampGroup> groups = lampGroups(scene);
+    if (groups.empty() || groups.size() > kMaxLampGroups) {
+        m_stillFrames = 0;
+        return false;
+    }
+    std::vector<std::uint64_t> key = stillSceneKey(scene, groups);
+    key.insert(key.end(),
+               {static_cast<std::uint64_t>(size.width()), static_cast<std::uint64_t>(size.height()),
+                static_cast<std::uint64_t>(samples)});
+    for (float value :
+         {m_shading.ambientLight, m_shading.wrap, m_shading.constantAttenuation,
+          m_shading.linearAttenuation, m_shading.quadraticAttenuation, m_shading.lightSpill})
+        key.push_back(std::bit_cast<std::uint32_t>(value));
+    if (key != m_lampLayersKey) {
+        // Only a scene that holds still is worth the layers.
+        if (key == m_stillKey) {
+            ++m_stillFrames;
+        } else {
+            m_stillKey = std::move(key);
+            m_stillFrames = 1;
+        }
+        if (m_stillFrames < kStillFramesBeforeLayers)
+            return false;
+        buildLampLayers(scene, size, samples, groups);
+        m_lampLayersKey = m_stillKey;
+    }
+
+    std::array<float, kMaxLampGroups> weights{};
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        weights[g] = groups[g].weight;
+    glViewport(0, 0, size.width(), size.height());
+    glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    m_lampMixProgram.bind();
+    glUniform1i(m_lampGroupCount, static_cast<GLint>(groups.size()));
+    glUniform1fv(m_lampWeights, kMaxLampGroups, weights.data());
+    glActiveTexture(GL_TEXTURE0 + kTextureUnit);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, m_lampLayers);
+    glBindVertexArray(m_emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    m_lampMixProgram.release();
+    return true;
+}
+
+void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality quality) {
+    if (!m_initialized || size.isEmpty())
+        return;
+    scene.applyAnimations(now);
+    ensureFramebuffers(size);
+    m_stats = {};
+    const bool reduced = quality == FrameQuality::Moving && m_softwareRasterizer;
+    const int samples = reduced ? 0 : m_samples;
+    m_lastFrameSamples = samples;
+
+    const float opacity = scene.opacity();
+    glViewport(0, 0, size.width(), size.height());
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    if (opacity <= 0.0f) {
+        m_shapeKept = m_lastFrameMixed = false;
+        // Nothing of a fully faded scene shows; leave a transparent frame.
+        glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        m_keptFbo = m_sceneFbo;
+        return;
+    }
+
+    const bool mixed = !reduced && m_lampLayersEnabled && mixLampLayers(scene, size, samples);
+    if (!mixed)
+        drawScene(scene, size, samples);
+    m_shapeKept = mixed && m_lastFrameMixed && opacity == m_lastOpacity;
+    m_lastFrameMixed = mixed;
+    m_lastOpacity = opacity;
     m_keptFbo = m_sceneFbo;
 
     if (opacity < 1.0f) {
@@ -778,6 +912,7 @@ void Renderer::release() {
     for (auto& program : m_programs)
         program.reset();
     m_layerProgram.removeAllShaders();
+    m_lampMixProgram.removeAllShaders();
     m_initialized = false;
 }
 

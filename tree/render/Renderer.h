@@ -30,6 +30,7 @@
 namespace yelkora {
 
 class AssetLibrary;
+struct LampGroup;
 
 // Whether the mesh is a closed, consistently wound surface (every edge, matched by position,
 // used once in each direction): then its back faces never show and can be culled, and only
@@ -93,6 +94,13 @@ public:
     void setSoftwareRasterizer(bool software) { m_softwareRasterizer = software; }
     // Samples per pixel of the last frame drawn: 0 for a single-sampled one.
     int lastFrameSamples() const { return m_lastFrameSamples; }
+    // Mixing the lamps' blink from layers, on by default; off, every frame is drawn.
+    void setLampLayers(bool enabled) { m_lampLayersEnabled = enabled; }
+    // Whether the last frame was mixed from the lamps' layers rather than drawn.
+    bool lastFrameMixed() const { return m_lastFrameMixed; }
+    // The last frame covers exactly the pixels the one before did (a blink step mixed from
+    // the same layers), so the window's shape needs no new look.
+    bool shapeKept() const { return m_shapeKept; }
     // Copies the kept frame to `framebuffer` (0 or the surface's default framebuffer).
     void present(GLuint framebuffer);
     bool hasFrame() const { return m_keptFbo != 0; }
@@ -152,6 +160,14 @@ private:
     void ensureFramebuffers(const QSize& size);
     void deleteFramebuffers();
     void setFrameUniforms(Program& program, const Scene& scene);
+    // Draws the scene into the scene framebuffer (resolved when multisampled).
+    void drawScene(Scene& scene, const QSize& size, int samples);
+    // A still scene whose only change is the lamps' blink is mixed from layers drawn once;
+    // false when the frame has to be drawn.
+    bool mixLampLayers(Scene& scene, const QSize& size, int samples);
+    void buildLampLayers(Scene& scene, const QSize& size, int samples,
+                         const std::vector<LampGroup>& groups);
+    void deleteLampLayers();
     void waitForEarlierBatch();
     void dropBatchFence();
 
@@ -159,6 +175,8 @@ private:
     std::array<std::unique_ptr<Program>, ProgramCount> m_programs;
     QOpenGLShaderProgram m_layerProgram;
     int m_layerOpacity = -1;
+    QOpenGLShaderProgram m_lampMixProgram;
+    int m_lampGroupCount = -1, m_lampWeights = -1;
     GLuint m_emptyVao = 0;
     GLsync m_batchFence = nullptr; // the last batch of the frame being drawn
     using TextureStorage2D = void(QOPENGLF_APIENTRYP)(GLenum, GLsizei, GLenum, GLsizei, GLsizei);
@@ -179,6 +197,17 @@ private:
     GLuint m_sceneFbo = 0, m_sceneColor = 0, m_sceneDepth = 0;
     GLuint m_layerFbo = 0, m_layerColor = 0;
     GLuint m_keptFbo = 0;
+
+    // The lamps' layers (a texture array, layer 0 the unlit scene) and what they show.
+    GLuint m_lampLayers = 0, m_lampFbo = 0;
+    int m_lampLayerCount = 0;
+    std::vector<std::uint64_t> m_lampLayersKey;
+    std::vector<std::uint64_t> m_stillKey; // the scene as the last frames showed it
+    int m_stillFrames = 0;                 // frames in a row that showed it so
+    bool m_lampLayersEnabled = true;
+    bool m_lastFrameMixed = false;
+    bool m_shapeKept = false;
+    float m_lastOpacity = -1.0f;
 
     // Per-frame light data, sized once.
     std::array<float, 4 * kMaxLights> m_lightVectors{};

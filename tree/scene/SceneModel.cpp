@@ -168,13 +168,17 @@ void ColorAnimation::disable() {
     m_running = false;
 }
 
+Argb ColorAnimation::fromValue() const {
+    return m_fromCaptured ? m_from : (startFromCurrent ? propertyValue() : startValue);
+}
+
 Argb ColorAnimation::valueAt(double now) const {
     const double elapsed = now - m_enabledAt;
     if (!m_running || elapsed < delay)
         return propertyValue();
     // The property is left alone during the wait, so until apply() has captured the start
     // colour the property itself still holds the colour it had when the wait ended.
-    const Argb from = m_fromCaptured ? m_from : (startFromCurrent ? propertyValue() : startValue);
+    const Argb from = fromValue();
     const double t = elapsed - delay;
     const double run = autoReverse ? 2.0 * duration : duration;
     if (duration <= 0.0)

@@ -149,6 +149,12 @@ public:
     void apply(double now);
     // The value at `now` given the colour the property held when the wait ended.
     Argb valueAt(double now) const;
+    // The colour a run starts from: the start value, or with startFromCurrent the colour
+    // the property held when the wait ended (still holds, while it waits).
+    Argb fromValue() const;
+    // When it was last enabled, seconds on the scene clock: animations enabled together,
+    // with the same timing, stay in step.
+    double enabledAt() const { return m_enabledAt; }
 
     Argb propertyValue() const;
     void setPropertyValue(Argb value);

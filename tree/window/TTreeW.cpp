@@ -151,7 +151,9 @@ void TTreeW::renderNow() {
         m_settle.stop();
     ++m_framesRendered;
     present();
-    updateShape();
+    // A blink step mixed from the lamps' layers covers the same pixels as the frame before.
+    if (!m_renderer.shapeKept())
+        updateShape();
     emit frameRendered();
 }
 

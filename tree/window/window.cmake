@@ -6,6 +6,8 @@ add_library(yelkora_treewindow STATIC
     ${CMAKE_CURRENT_LIST_DIR}/../render/OffscreenGL.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../render/Renderer.h
     ${CMAKE_CURRENT_LIST_DIR}/../render/Renderer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../render/LampLayers.h
+    ${CMAKE_CURRENT_LIST_DIR}/../render/LampLayers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TTreeW.h
     ${CMAKE_CURRENT_LIST_DIR}/TTreeW.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TTreeWBehaviour.cpp
@@ -18,6 +20,7 @@ qt_add_resources(yelkora_treewindow yelkora_shaders
         ${CMAKE_CURRENT_LIST_DIR}/../render/shaders/scene.frag
         ${CMAKE_CURRENT_LIST_DIR}/../render/shaders/layer.vert
         ${CMAKE_CURRENT_LIST_DIR}/../render/shaders/layer.frag
+        ${CMAKE_CURRENT_LIST_DIR}/../render/shaders/lampmix.frag
 )
 target_include_directories(yelkora_treewindow PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../render)
 target_link_libraries(yelkora_treewindow PUBLIC yelkora_scene yelkora_windowlinks yelkora_assets yelkora_x11 Qt6::Gui Qt6::OpenGL)

@@ -1,0 +1,160 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LampLayers.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <QHash>
+#include <tuple>
+
+namespace yelkora {
+
+namespace {
+
+// A channel this bright or more tells the share; darker ones only have to agree with it.
+constexpr int kTellingChannel = 32;
+// Colours are whole levels of 255, truncated while they fade: a level or two of slack.
+constexpr double kLevelSlack = 2.0;
+constexpr double kWeightSlack = 0.02;
+constexpr std::uint64_t kMemberMark = 0xB1E5'0000'0000'0000ull;
+
+int channel(Argb colour, int shift) {
+    return static_cast<int>((colour >> shift) & 0xFFu);
+}
+
+// The share `colour` is of `full` on every colour channel, or a negative number when it is
+// not one share on all of them.
+double shareOf(Argb colour, Argb full) {
+    double sum = 0.0;
+    int telling = 0;
+    for (int shift : {16, 8, 0}) {
+        if (channel(full, shift) >= kTellingChannel) {
+            sum += static_cast<double>(channel(colour, shift)) / channel(full, shift);
+            ++telling;
+        }
+    }
+    if (telling == 0)
+        return -1.0;
+    const double share = std::clamp(sum / telling, 0.0, 1.0);
+    for (int shift : {16, 8, 0}) {
+        if (std::abs(channel(colour, shift) - share * channel(full, shift)) > kLevelSlack)
+            return -1.0;
+    }
+    return share;
+}
+
+bool fadesToBlack(const ColorAnimation& animation) {
+    return (animation.stopValue & 0x00FFFFFFu) == 0 &&
+           (animation.property == ColorAnimation::Property::LightColor
+                ? animation.light != nullptr
+                : animation.material != nullptr);
+}
+
+void pushFloat(std::vector<std::uint64_t>& key, float value) {
+    key.push_back(std::bit_cast<std::uint32_t>(value));
+}
+
+void pushMatrix(std::vector<std::uint64_t>& key, const QMatrix4x4& matrix) {
+    for (int i = 0; i < 16; ++i)
+        pushFloat(key, matrix.constData()[i]);
+}
+
+void pushVector(std::vector<std::uint64_t>& key, const QVector3D& vector) {
+    pushFloat(key, vector.x());
+    pushFloat(key, vector.y());
+    pushFloat(key, vector.z());
+}
+
+// Which group's member this colour is, as a mark in the key, or the colour itself.
+template <typename Match>
+std::uint64_t colourOrMark(Argb colour, const std::vector<LampGroup>& groups, Match match) {
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (const LampGroup::Member& member : groups[g].members) {
+            if (match(member))
+                return kMemberMark | (g << 32) | member.full;
+        }
+    }
+    return colour;
+}
+
+} // namespace
+
+std::vector<LampGroup> lampGroups(const Scene& scene) {
+    struct Timing {
+        double start, duration;
+        bool autoReverse, loop;
+        bool operator==(const Timing&) const = default;
+    };
+    std::vector<Timing> timings;
+    std::vector<LampGroup> groups;
+    for (const auto& animation : scene.animations()) {
+        if (!animation->enabled() || !animation->running() || !fadesToBlack(*animation))
+            continue;
+        const Timing timing{animation->enabledAt() + animation->delay, animation->duration,
+                            animation->autoReverse, animation->loop};
+        const auto found = std::find(timings.begin(), timings.end(), timing);
+        const auto g = static_cast<std::size_t>(found - timings.begin());
+        if (found == timings.end()) {
+            timings.push_back(timing);
+            groups.emplace_back();
+        }
+        LampGroup::Member member;
+        if (animation->property == ColorAnimation::Property::LightColor)
+            member.light = animation->light;
+        else
+            member.material = animation->material;
+        member.full = animation->fromValue();
+        const double share = shareOf(member.colour(), member.full);
+        if (share < 0.0)
+            return {};
+        LampGroup& group = groups[g];
+        if (group.members.empty())
+            group.weight = static_cast<float>(share);
+        else if (std::abs(share - group.weight) > kWeightSlack)
+            return {};
+        group.members.push_back(member);
+    }
+    return groups;
+}
+
+std::vector<std::uint64_t> stillSceneKey(const Scene& scene, const std::vector<LampGroup>& groups) {
+    std::vector<std::uint64_t> key;
+    key.reserve(1024);
+    pushMatrix(key, scene.camera.viewMatrix());
+    pushFloat(key, scene.camera.angleOfView);
+    pushFloat(key, scene.camera.nearPlane);
+    pushFloat(key, scene.camera.farPlane);
+    for (const auto& model : scene.models()) {
+        key.push_back(model->visible ? 1 : 0);
+        if (!model->visible)
+            continue;
+        pushMatrix(key, model->localToScene());
+        for (const ModelMesh& mesh : model->meshes) {
+            key.push_back(std::bit_cast<std::uintptr_t>(mesh.geometry.get()));
+            key.push_back(std::bit_cast<std::uintptr_t>(mesh.material));
+        }
+    }
+    for (const auto& light : scene.lights()) {
+        key.push_back((light->enabled ? 2 : 0) | (light->type == LightType::Point ? 1 : 0));
+        pushVector(key, light->scenePosition());
+        pushVector(key, light->sceneDirection());
+        key.push_back(colourOrMark(light->color, groups, [&light](const LampGroup::Member& m) {
+            return m.light == light.get();
+        }));
+    }
+    for (const auto& material : scene.materials()) {
+        key.push_back(material->diffuse);
+        key.push_back(material->ambient);
+        key.push_back(
+            colourOrMark(material->emissive, groups, [&material](const LampGroup::Member& m) {
+                return m.material == material.get();
+            }));
+        key.push_back(material->specular);
+        key.push_back(static_cast<std::uint64_t>(material->shininess));
+        key.push_back(qHash(material->texture));
+    }
+    return key;
+}
+
+} // namespace yelkora

@@ -1,0 +1,47 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The lamps' blink on a still scene, as a weighted sum of frames. Light adds up: with
+// everything else unchanged, a frame is the frame with the blinking colours all black plus,
+// for each group of colours that blink in step, that group's own contribution scaled by how
+// bright the group is now. Those frames are drawn once; each blink step is then a mix of
+// them, a few texture reads a pixel instead of the whole scene. (Where a surface saturates,
+// the mix is clamped the way the drawn frame is; the difference stays within a few levels.)
+#pragma once
+
+#include "SceneModel.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace yelkora {
+
+struct LampGroup {
+    // A light's colour or a material's glow, and the colour it has at full brightness.
+    struct Member {
+        Light* light = nullptr;
+        Material* material = nullptr;
+        Argb full = 0;
+        Argb colour() const { return light ? light->color : material->emissive; }
+        void setColour(Argb colour) const {
+            if (light)
+                light->color = colour;
+            else
+                material->emissive = colour;
+        }
+    };
+    std::vector<Member> members;
+    float weight = 0.0f; // brightness now, as a share of full, 0..1
+};
+
+// The running animations that fade a light's colour or a material's glow between a colour
+// and black, grouped by timing (animations in step share one weight), with their weights
+// now. Empty when nothing blinks that way, or when some such colour is not, now, a share of
+// its full colour (then the frame has to be drawn as it is).
+std::vector<LampGroup> lampGroups(const Scene& scene);
+
+// Everything else a frame of the scene depends on, as numbers: equal keys mean frames that
+// differ only in the groups' weights.
+std::vector<std::uint64_t> stillSceneKey(const Scene& scene, const std::vector<LampGroup>& groups);
+
+} // namespace yelkora
