@@ -151,6 +151,21 @@ std::vector<QPointF> stemPoints(const Bough& b, int segments) {
     return points;
 }
 
+// Shortens a side shoot until its needles stay out of the caption column.
+void keepOutOfCaptions(Bough& b) {
+    const double reach = b.needle * 1.2 * kScale;
+    const QRectF zone = QRectF(kCaptionColumn.x() * kScale, kCaptionColumn.y() * kScale,
+                               kCaptionColumn.width() * kScale, kCaptionColumn.height() * kScale)
+                            .adjusted(-reach, -reach, reach, reach);
+    const auto enters = [&] {
+        const auto stem = stemPoints(b, std::max(6, int(b.length / 2)));
+        return std::any_of(stem.begin(), stem.end(),
+                           [&](const QPointF& at) { return zone.contains(at); });
+    };
+    while (b.length > 0 && enters())
+        b.length = b.length > 4 ? b.length * 0.85 : 0;
+}
+
 void paintNeedles(QPainter& p, Rng& rng, const Bough& b, const std::vector<QPointF>& stem) {
     const int n = int(stem.size());
     const double spacing = 0.85 * kScale;
@@ -223,6 +238,7 @@ void paintBough(QPainter& p, Rng& rng, const Bough& b, int depth = 0) {
             shoot.needle = b.needle * rng.range(0.75, 0.9);
             shoot.shade = std::clamp(b.shade + rng.range(-0.12, 0.05), 0.0, 1.0);
             shoot.snow = b.snow && rng.unit() < 0.5;
+            keepOutOfCaptions(shoot);
             if (shoot.length > 4)
                 paintBough(p, rng, shoot, depth + 1);
             side = -side;
@@ -323,18 +339,22 @@ QImage background(std::uint64_t seed) {
     // they stay shallow, where the icons, labels and the first slider sit.
     std::vector<Bough> back, front;
     back.push_back({px(330, -2.0), 181, 0.0, 345, 5.0, 0.3, false, 16, 16, 26});
-    back.push_back({px(323, -8), 91, 0.04, 230, 7.0, 0.3, false, 30, 32, 46});
+    // The boughs down the right side run straight, just inside the edge, so that their
+    // shoots can reach in above and below the caption column and stay out of it.
+    back.push_back({px(318.5, -8), 90.2, 0.0, 230, 7.0, 0.3, false, 30, 32, 46});
     for (double x = -20; x < 318; x += rng.range(22, 30)) {
         const bool right = rng.unit() < 0.5;
         const double length = x < 110 ? rng.range(26, 36) : rng.range(34, 48);
         back.push_back({px(x, -3.5), right ? rng.range(6, 13) : rng.range(167, 174),
                         right ? 0.3 : -0.3, length, 5.0, 0.3, false, 10, 22, 34});
     }
-    for (double y = 30; y < 215; y += rng.range(24, 32))
-        back.push_back(
-            {px(331, y), rng.range(148, 170), 0.8, rng.range(36, 52), 6.5, 0.3, false, 14});
+    for (double y = 30; y < 215; y += rng.range(24, 32)) {
+        Bough side{px(331, y), rng.range(148, 170), 0.8, rng.range(36, 52), 6.5, 0.3, false, 14};
+        keepOutOfCaptions(side);
+        back.push_back(side);
+    }
     front.push_back({px(326, -1.0), 180, 0.0, 340, 5.2, 0.85, true, 16, 18, 30});
-    front.push_back({px(321, -6), 93, 0.03, 225, 6.5, 0.85, true, 26, 34, 48});
+    front.push_back({px(316.5, -6), 90.2, 0.0, 225, 6.5, 0.85, true, 26, 34, 48});
     for (double x = -10; x < 300; x += rng.range(34, 44)) {
         const bool right = rng.unit() < 0.55;
         front.push_back({px(x, -2.5), right ? rng.range(6, 12) : rng.range(168, 174),

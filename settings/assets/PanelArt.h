@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <vector>
 
@@ -18,6 +19,11 @@ struct Picture {
     const char* format; // "JPG" or "PNG"
     int quality;        // -1 for the writer's default
 };
+
+// Where the panel writes the right column's captions (the three check boxes and the line
+// under them), in the background's pixels; the boughs keep out of it so the text stays
+// readable. The panel lays the picture 30 pixels below its top.
+inline constexpr QRect kCaptionColumn{188, 80, 120, 82};
 
 // 320 x 210: pale winter sky with blurred points of light, fir boughs with cones along the
 // top edge and down the right side, a thin white frame just inside the edges.

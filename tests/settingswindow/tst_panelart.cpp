@@ -90,6 +90,31 @@ private slots:
         QVERIFY(bg.pixelColor(160, 200).lightness() < bg.pixelColor(160, 207).lightness());
     }
 
+    // The right column's captions are written over open sky: no needle, twig or cone lies
+    // under them. Sky and the lights in it are pale and blue; the boughs are dark and green.
+    void captionColumnIsClearOfBoughs() {
+        const QImage bg = panelart::background();
+        const QRect column = panelart::kCaptionColumn;
+        QVERIFY(bg.rect().contains(column));
+        int darkest = 255;
+        QPoint at;
+        for (int y = column.top(); y <= column.bottom(); ++y)
+            for (int x = column.left(); x <= column.right(); ++x) {
+                const QColor c = bg.pixelColor(x, y);
+                const int skyness =
+                    std::min(c.lightness(), 255 - 2 * std::max(0, c.green() - c.blue()));
+                if (skyness < darkest) {
+                    darkest = skyness;
+                    at = QPoint(x, y);
+                }
+            }
+        QVERIFY2(darkest > 180, qPrintable(QStringLiteral("%1 at %2,%3: %4")
+                                               .arg(darkest)
+                                               .arg(at.x())
+                                               .arg(at.y())
+                                               .arg(bg.pixelColor(at).name())));
+    }
+
     void iconsLookAsDescribed() {
         const QImage size = panelart::sizeIcon();
         QCOMPARE(size.pixelColor(5, 5), QColor(Qt::white)); // the sheet
