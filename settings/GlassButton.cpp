@@ -2,7 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GlassButton.h"
 
+#include "FocusMark.h"
+
 #include <algorithm>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -15,6 +18,7 @@ constexpr int kShineTopAlpha = 190;   // the shine at the top edge ...
 constexpr int kShineHoverAlpha = 230; // ... a little brighter under the pointer
 constexpr double kShineDepth = 0.48;  // how far down the shine reaches, of the height
 constexpr int kGlowAlpha = 220;
+constexpr int kCaptionPadding = 4; // the caption keeps clear of the borders
 
 QColor withAlpha(QColor color, int alpha) {
     color.setAlpha(alpha);
@@ -53,9 +57,22 @@ void GlassButton::setGlowColor(const QColor& color) {
     update();
 }
 
+void GlassButton::setFrostColor(const QColor& color) {
+    m_frostColor = color;
+    update();
+}
+
 void GlassButton::setCornerRadius(int radius) {
     m_cornerRadius = std::max(0, radius);
     update();
+}
+
+QRect GlassButton::captionRect() const {
+    return rect().adjusted(kCaptionPadding, 0, -kCaptionPadding, 0);
+}
+
+QFont GlassButton::captionFont() const {
+    return m_fit.font(font(), text(), captionRect().width());
 }
 
 QSize GlassButton::sizeHint() const {
@@ -72,6 +89,7 @@ void GlassButton::paintEvent(QPaintEvent*) {
 
     QPainterPath body;
     body.addRoundedRect(inner, std::max(0.0, r - 1), std::max(0.0, r - 1));
+    painter.fillPath(body, m_frostColor);
     painter.fillPath(body, withAlpha(m_backColor, kBackAlpha));
 
     painter.save();
@@ -98,11 +116,21 @@ void GlassButton::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(inner, std::max(0.0, r - 1), std::max(0.0, r - 1));
     painter.setPen(QPen(m_outerBorderColor, 1));
     painter.drawRoundedRect(outer, r, r);
+    // The button fills its whole box, so the mark lies inside, along the dark inner border.
+    if (hasFocus())
+        focusmark::drawRounded(painter, inner.adjusted(1.5, 1.5, -1.5, -1.5), std::max(0.0, r - 2));
 
-    painter.setFont(font());
+    painter.setFont(captionFont());
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    painter.drawText(rect().translated(0, isDown() ? 1 : 0), Qt::AlignCenter, text());
+    painter.drawText(captionRect().translated(0, isDown() ? 1 : 0), Qt::AlignCenter, text());
+}
+
+void GlassButton::keyPressEvent(QKeyEvent* event) {
+    if (!event->isAutoRepeat() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
+        click();
+    else
+        QAbstractButton::keyPressEvent(event);
 }
 
 void GlassButton::enterEvent(QEnterEvent* event) {

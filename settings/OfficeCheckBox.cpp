@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OfficeCheckBox.h"
 
+#include "FocusMark.h"
 #include "OfficeGlyph.h"
 #include "WindowColours.h"
 
@@ -48,6 +49,15 @@ QRect OfficeCheckBox::glyphRect() const {
     return QRect(kGlyphLeft, (height() - kGlyphSize) / 2, kGlyphSize, kGlyphSize);
 }
 
+QRect OfficeCheckBox::captionRect() const {
+    const int left = glyphRect().right() + 1 + kTextGap;
+    return QRect(left, 0, width() - left, height());
+}
+
+QFont OfficeCheckBox::captionFont() const {
+    return m_fit.font(font(), m_text, captionRect().width());
+}
+
 QSize OfficeCheckBox::sizeHint() const {
     return QSize(kGlyphLeft + kGlyphSize + kTextGap + fontMetrics().horizontalAdvance(m_text) + 2,
                  20);
@@ -59,6 +69,8 @@ void OfficeCheckBox::paintEvent(QPaintEvent*) {
     const bool enabled = isEnabled();
     const QRectF glyph = QRectF(glyphRect()).adjusted(0.5, 0.5, -0.5, -0.5);
 
+    if (hasFocus())
+        focusmark::drawRounded(painter, glyph.adjusted(-1, -1, 1, 1), 2.5);
     painter.setBrush(officeglyph::face(glyph, m_pressed));
     painter.setPen(officeglyph::rim(enabled, m_hovered));
     painter.drawRoundedRect(glyph, 1.5, 1.5);
@@ -74,9 +86,8 @@ void OfficeCheckBox::paintEvent(QPaintEvent*) {
         painter.drawPath(tick);
     }
 
-    const QRect text(glyphRect().right() + 1 + kTextGap, 0,
-                     width() - glyphRect().right() - 1 - kTextGap, height());
-    painter.setFont(font());
+    const QRect text = captionRect();
+    painter.setFont(captionFont());
     painter.setPen(enabled ? palette().color(QPalette::WindowText) : kDisabled);
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, m_text);
     if (m_focusRect && hasFocus()) {
@@ -127,7 +138,7 @@ void OfficeCheckBox::leaveEvent(QEvent* event) {
 }
 
 void OfficeCheckBox::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::EnabledChange)
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FontChange)
         update();
     QWidget::changeEvent(event);
 }

@@ -6,6 +6,8 @@
 // restoring a stored choice does not run the handler that a click would.
 #pragma once
 
+#include "CaptionFit.h"
+
 #include <QWidget>
 
 namespace yelkora {
@@ -27,6 +29,9 @@ public:
     void setFocusRect(bool on);
 
     QRect glyphRect() const;
+    // Where the caption is written, and the font it is written in there.
+    QRect captionRect() const;
+    QFont captionFont() const;
     QSize sizeHint() const override;
 
 signals:
@@ -49,6 +54,7 @@ private:
     bool m_focusRect = true;
     bool m_pressed = false;
     bool m_hovered = false;
+    mutable CaptionFit m_fit;
 };
 
 } // namespace yelkora

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OfficeRadioGroup.h"
 
+#include "FocusMark.h"
 #include "OfficeGlyph.h"
 #include "WindowColours.h"
 
@@ -63,6 +64,30 @@ QRect OfficeRadioGroup::itemRect(int index) const {
     return QRect(3, y0, width() - 6, y1 - y0);
 }
 
+QRectF OfficeRadioGroup::glyphRect(int index) const {
+    const QRect row = itemRect(index);
+    return QRectF(row.left() + kGlyphLeft - 3 + 0.5,
+                  row.top() + (row.height() - kGlyphSize) / 2 + 0.5, kGlyphSize - 1,
+                  kGlyphSize - 1);
+}
+
+QRect OfficeRadioGroup::itemTextRect(int index) const {
+    const QRect row = itemRect(index);
+    if (row.isEmpty())
+        return {};
+    const int left = int(glyphRect(index).right()) + 1 + kTextGap;
+    return QRect(left, row.top(), row.right() - left, row.height());
+}
+
+QRect OfficeRadioGroup::captionRect() const {
+    // The caption sits in a gap of the frame's top line, padded on both sides.
+    return QRect(kCaptionLeft, 0, width() - kCaptionLeft - 2 * kCaptionPadding, captionHeight());
+}
+
+QFont OfficeRadioGroup::captionFont() const {
+    return m_fit.font(font(), m_caption, captionRect().width());
+}
+
 int OfficeRadioGroup::itemAt(const QPoint& point) const {
     for (int i = 0; i < m_items.size(); ++i)
         if (itemRect(i).contains(point))
@@ -77,8 +102,9 @@ void OfficeRadioGroup::paintEvent(QPaintEvent*) {
     painter.setFont(font());
 
     // Double frame; its top line passes behind the caption, so the caption's span is left out.
+    const QFont caption = captionFont();
     const int frameTop = captionHeight() / 2;
-    const int captionWidth = fontMetrics().horizontalAdvance(m_caption);
+    const int captionWidth = QFontMetrics(caption).horizontalAdvance(m_caption);
     const QRect gap(kCaptionLeft - kCaptionPadding, 0,
                     m_caption.isEmpty() ? 0 : captionWidth + 2 * kCaptionPadding, frameTop + 3);
     painter.save();
@@ -91,15 +117,17 @@ void OfficeRadioGroup::paintEvent(QPaintEvent*) {
     painter.restore();
 
     painter.setPen(text);
-    painter.drawText(QRect(kCaptionLeft, 0, width() - kCaptionLeft, captionHeight()),
-                     Qt::AlignLeft | Qt::AlignVCenter, m_caption);
+    painter.setFont(caption);
+    painter.drawText(captionRect(), Qt::AlignLeft | Qt::AlignVCenter, m_caption);
+    painter.setFont(font());
 
     painter.setRenderHint(QPainter::Antialiasing);
+    // The keys move the choice, so the mark sits on the chosen item, or the first if none is.
+    const int focusItem = hasFocus() ? std::max(0, m_itemIndex) : -1;
     for (int i = 0; i < m_items.size(); ++i) {
-        const QRect row = itemRect(i);
-        const QRectF glyph(row.left() + kGlyphLeft - 3 + 0.5,
-                           row.top() + (row.height() - kGlyphSize) / 2 + 0.5, kGlyphSize - 1,
-                           kGlyphSize - 1);
+        const QRectF glyph = glyphRect(i);
+        if (i == focusItem)
+            focusmark::drawRounded(painter, glyph.adjusted(-1, -1, 1, 1), (kGlyphSize + 1) / 2.0);
         painter.setBrush(officeglyph::face(glyph, i == m_pressedItem));
         painter.setPen(officeglyph::rim(enabled, i == m_hoveredItem));
         painter.drawEllipse(glyph);
@@ -112,9 +140,7 @@ void OfficeRadioGroup::paintEvent(QPaintEvent*) {
             painter.drawEllipse(glyph.center(), 3.2, 3.2);
         }
         painter.setPen(text);
-        const int textLeft = int(glyph.right()) + 1 + kTextGap;
-        painter.drawText(QRect(textLeft, row.top(), row.right() - textLeft, row.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, m_items[i]);
+        painter.drawText(itemTextRect(i), Qt::AlignLeft | Qt::AlignVCenter, m_items[i]);
     }
 }
 

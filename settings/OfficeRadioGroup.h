@@ -6,6 +6,8 @@
 // by the user raises `clicked`, setting the index from code raises nothing.
 #pragma once
 
+#include "CaptionFit.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -30,6 +32,11 @@ public:
     // Where item `index` is drawn (its glyph and text); empty for no such item.
     QRect itemRect(int index) const;
     int itemAt(const QPoint& point) const;
+    // Where the group's caption is written, and the font it is written in there.
+    QRect captionRect() const;
+    QFont captionFont() const;
+    // Where item `index`'s text is written.
+    QRect itemTextRect(int index) const;
 
 signals:
     void clicked();
@@ -45,6 +52,7 @@ protected:
 
 private:
     int captionHeight() const;
+    QRectF glyphRect(int index) const;
     void userPick(int index);
 
     QString m_caption;
@@ -52,6 +60,7 @@ private:
     int m_itemIndex = -1;
     int m_pressedItem = -1;
     int m_hoveredItem = -1;
+    mutable CaptionFit m_fit;
 };
 
 } // namespace yelkora

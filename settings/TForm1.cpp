@@ -202,6 +202,8 @@ void TForm1::poyavlenie1Timer() {
             enable(m_bringToTop, false);
             enable(m_stroka, false);
             SettingsFadeOut = false;
+            // Hiding gives up the keyboard; the next opening gives it back to this control.
+            m_keyboardControl = focusWidget();
             hide();
         }
     }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
@@ -135,6 +136,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Escape hides the panel as a left press on the tree does; Enter presses OK.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void setTicker(const QString& text);
@@ -158,6 +161,7 @@ private:
     Screens m_screens;
     TreeLink* m_tree = nullptr;
     CaptionLabel* m_attributionLabel = nullptr;
+    QPointer<QWidget> m_keyboardControl;   // had the keyboard when the panel last hid
     std::unique_ptr<X11Desktop> m_desktop; // null where the display is not X11
 };
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 namespace yelkora {
 
@@ -400,6 +401,29 @@ QSize TForm1::panelSize() const {
 void TForm1::placeAndShow(const QPoint& topLeft) {
     move(topLeft);
     show();
+    // Opening the panel is the user's own request, so it takes the keyboard, on the control
+    // that last had it or else the first tab stop. Showing alone activates nothing, and the
+    // bring-to-top ticks only restack: neither takes the focus from another application.
+    if (!focusWidget())
+        (m_keyboardControl ? m_keyboardControl.data() : m_ui->sizebar)
+            ->setFocus(Qt::ActiveWindowFocusReason);
+    activateWindow();
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        showhide(QStringLiteral("h"));
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // A focused button has taken Enter itself; from anywhere else it means OK.
+        if (!event->isAutoRepeat())
+            m_ui->button1->click();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void TForm1::collectSettings(SettingsValues& values) const {

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ToggleSwitch.h"
 
+#include "FocusMark.h"
 #include "WindowColours.h"
 
 #include <algorithm>
@@ -54,13 +55,20 @@ void ToggleSwitch::setOffCaption(const QString& caption) {
 }
 
 void ToggleSwitch::widenToCaptions() {
+    // Captions are usually set before the panel is first shown: measured in the font the
+    // style sheet has not yet given the switch, they would widen it over its neighbour.
+    ensurePolished();
+    // A width this switch did not give itself was given by its layout.
+    if (width() != m_widenedTo)
+        m_laidOutWidth = width();
     const QFontMetrics metrics(font());
     const int needed =
         kSwitchWidth + kCaptionGap +
         std::max(metrics.horizontalAdvance(m_onCaption), metrics.horizontalAdvance(m_offCaption)) +
         1;
-    if (width() < needed)
-        resize(needed, height());
+    m_widenedTo = std::max(m_laidOutWidth, needed);
+    if (width() != m_widenedTo)
+        resize(m_widenedTo, height());
 }
 
 QRect ToggleSwitch::switchRect() const {
@@ -74,6 +82,11 @@ QRect ToggleSwitch::thumbRect() const {
     return QRect(left, track.top() + kThumbInset, kThumbWidth, kSwitchHeight - 2 * kThumbInset);
 }
 
+QRect ToggleSwitch::captionRect() const {
+    const int left = switchRect().right() + 1 + kCaptionGap;
+    return QRect(left, 0, width() - left, height());
+}
+
 QSize ToggleSwitch::sizeHint() const {
     return QSize(60, kSwitchHeight);
 }
@@ -85,19 +98,14 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     painter.fillRect(track, enabled ? kFrame : kDisabled);
     painter.fillRect(track.adjusted(kFrameWidth, kFrameWidth, -kFrameWidth, -kFrameWidth),
                      palette().color(QPalette::Button));
+    // The track fills the control's height, so the mark runs along the inside of its frame.
+    if (hasFocus())
+        focusmark::drawRounded(painter, QRectF(track).adjusted(3, 3, -3, -3), 0.5);
     painter.fillRect(thumbRect(), enabled ? kThumb : kDisabled);
 
-    const QRect text(track.right() + 1 + kCaptionGap, 0, width() - track.width() - kCaptionGap,
-                     height());
     painter.setFont(font());
     painter.setPen(enabled ? palette().color(QPalette::WindowText) : kDisabled);
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, caption());
-    if (hasFocus()) {
-        // A dotted frame round the caption shows where the keyboard is.
-        const QRect used = painter.boundingRect(text, Qt::AlignLeft | Qt::AlignVCenter, caption());
-        painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
-        painter.drawRect(used.adjusted(-1, 0, 0, -1));
-    }
+    painter.drawText(captionRect(), Qt::AlignLeft | Qt::AlignVCenter, caption());
 }
 
 void ToggleSwitch::mousePressEvent(QMouseEvent* event) {

@@ -5,7 +5,7 @@
 // and the caption of the current state beside it. Every state change raises `clicked`,
 // whether the user flipped it or code set it, so whatever a switch controls follows it.
 // A caption wider than the room beside the switch widens the control, so no state caption
-// is ever cut off; it never narrows below its laid-out width.
+// is ever cut off; it is as wide as its widest caption needs, never below its laid-out width.
 #pragma once
 
 #include <QWidget>
@@ -39,6 +39,8 @@ public:
     // The framed track and the thumb inside it for the current state.
     QRect switchRect() const;
     QRect thumbRect() const;
+    // Where the state caption is written.
+    QRect captionRect() const;
 
     QSize sizeHint() const override;
 
@@ -59,6 +61,8 @@ private:
     QString m_onCaption = QStringLiteral("On");
     QString m_offCaption = QStringLiteral("Off");
     bool m_pressed = false;
+    int m_laidOutWidth = 0; // the width the layout gave it
+    int m_widenedTo = -1;   // the width the captions last gave it
 };
 
 } // namespace yelkora

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TrackBar.h"
 
+#include "FocusMark.h"
 #include "WindowColours.h"
 
 #include <algorithm>
@@ -187,6 +188,9 @@ void TrackBar::paintEvent(QPaintEvent*) {
         painter.fillPath(thumb, kDisabled);
         return;
     }
+    // The keys move the thumb, so the mark goes round it; the thumb covers its inner half.
+    if (hasFocus())
+        focusmark::draw(painter, thumb, 2 * focusmark::kBandWidth);
     const ThumbColours& look = kThumbLooks[std::size_t(thumbLook())];
     const double middle = (top + shoulder) / 2;
     painter.save();

@@ -1,11 +1,12 @@
 // SPDX-FileCopyrightText: 2026 Yelkora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// yelkora-panel-preview [--at X,Y] [--seconds N] [--grab FILE] [--lang N]
+// yelkora-panel-preview [--at X,Y] [--seconds N] [--grab FILE] [--lang N] [--focus NAME]
 // Shows the settings panel at a place on the screen, fades it in as the tree window would,
 // and keeps it up for a while (20 s by default), so it can be looked at or photographed.
 // With --grab it renders the panel's content to FILE (no display needed) and quits; with
-// --lang it picks that language (0..3) on the language switch, to see how each language fits.
+// --lang it picks that language (0..3) on the language switch, to see how each language fits;
+// with --focus it opens the panel with the keyboard on that control, to see its focus mark.
 #include "TForm1.h"
 #include "TForm1Ui.h"
 
@@ -25,7 +26,10 @@ int main(int argc, char** argv) {
                                   QStringLiteral("FILE"));
     const QCommandLineOption lang(QStringLiteral("lang"), QStringLiteral("Interface language."),
                                   QStringLiteral("N"));
-    parser.addOptions({at, seconds, grab, lang});
+    const QCommandLineOption focus(QStringLiteral("focus"),
+                                   QStringLiteral("Control that has the keyboard."),
+                                   QStringLiteral("NAME"));
+    parser.addOptions({at, seconds, grab, lang, focus});
     parser.process(app);
 
     yelkora::TForm1 panel;
@@ -40,6 +44,12 @@ int main(int argc, char** argv) {
 
     if (parser.isSet(grab)) {
         panel.setAlpha(255);
+        if (parser.isSet(focus)) {
+            panel.placeAndShow(panel.pos());
+            if (auto* control = panel.findChild<QWidget*>(parser.value(focus)))
+                control->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+        }
         return panel.grab().save(parser.value(grab)) ? 0 : 1;
     }
 

@@ -294,6 +294,31 @@ private slots:
         QCOMPARE(clicked.count(), 1);
     }
 
+    // Whatever lies behind the glass, its face looks the same: needles and cones behind the
+    // Exit button must not show through as stains.
+    void glassButtonFaceHidesWhatLiesBehind() {
+        const auto face = [](const QColor& behind) {
+            QWidget parent;
+            parent.resize(80, 60);
+            parent.setAutoFillBackground(true);
+            QPalette palette = parent.palette();
+            palette.setColor(QPalette::Window, behind);
+            parent.setPalette(palette);
+            auto* button = new GlassButton(&parent);
+            button->setGeometry(10, 10, 64, 40);
+            button->setBackColor(QColor(255, 0, 0));
+            // The face inside the rounded corners.
+            return parent.grab().toImage().copy(QRect(14, 14, 56, 32));
+        };
+        const QImage overSky = face(QColor(224, 238, 251));
+        const QImage overNeedles = face(QColor(18, 62, 38));
+        QCOMPARE(overNeedles, overSky);
+        // Still the red of the declaration, at half strength over pale frost.
+        const QColor middle = overSky.pixelColor(28, 24);
+        QVERIFY2(middle.red() > 200 && middle.green() < 150 && middle.blue() < 150,
+                 qPrintable(middle.name()));
+    }
+
     void gradientPanelRunsFromSkyBlueToNavy() {
         QCOMPARE(GradientPanel::bandColor(colours::clSkyBlue, colours::clNavy, 0, 128),
                  colours::clSkyBlue);

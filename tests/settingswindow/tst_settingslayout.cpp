@@ -3,12 +3,16 @@
 //
 // The settings panel as laid out: every control by name, place, texts, ranges, starting
 // states, fonts, timers, and the attribution label that opens the maker's site.
+#include "CaptionFit.h"
 #include "CaptionLabel.h"
+#include "PanelArt.h"
 #include "TForm1.h"
 #include "TForm1Ui.h"
 
+#include <functional>
 #include <QDesktopServices>
 #include <QFile>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -19,6 +23,52 @@ namespace {
 constexpr QColor kNavy{0, 0, 128};
 constexpr QColor kWhite{255, 255, 255};
 constexpr QColor kBlack{0, 0, 0};
+
+// Where `image` shows more ink than `blank`: more cover on a transparent place, or a darker
+// colour on a painted one. A frame line that a caption interrupts is less ink, not more.
+QRect inkAdded(const QImage& image, const QImage& blank) {
+    QRect added;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb with = image.pixel(x, y);
+            const QRgb without = blank.pixel(x, y);
+            const bool more = qAlpha(with) > qAlpha(without) ||
+                              (qAlpha(with) == qAlpha(without) && qGray(with) < qGray(without));
+            if (more)
+                added |= QRect(x, y, 1, 1);
+        }
+    return added;
+}
+
+QImage drawn(QWidget* widget, const QSize& size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image, {}, {}, QWidget::DrawChildren);
+    return image;
+}
+
+// The ink of `text` in `font`, drawn alone with room to spare.
+QRect freeInk(const QFont& font, const QString& text) {
+    QImage image(1000, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(20, 40, text);
+    painter.end();
+    QImage blank(image.size(), image.format());
+    blank.fill(Qt::transparent);
+    return inkAdded(image, blank);
+}
+
+// How a control shows a caption: the caption, the box it is written in and the font it is
+// written in there, and a way to change it.
+struct Caption {
+    QString text;
+    QRect box;
+    QFont font;
+    std::function<void(const QString&)> set;
+};
 
 // Catches what QDesktopServices would hand to the browser.
 class UrlCatcher : public QObject {
@@ -37,6 +87,35 @@ class TestSettingsLayout : public QObject {
 private:
     template <typename T> T* control(const QString& name) const {
         return m_form->findChild<T*>(name);
+    }
+
+    static Caption captionOf(QWidget* widget, const QString& part) {
+        if (auto* label = qobject_cast<CaptionLabel*>(widget))
+            return {label->text(), label->rect(), label->font(), [label](const QString& text) {
+                        label->QLabel::setText(text);
+                    }};
+        if (auto* box = qobject_cast<OfficeCheckBox*>(widget))
+            return {box->text(), box->captionRect(), box->captionFont(),
+                    [box](const QString& text) {
+                        box->setText(text);
+                    }};
+        if (auto* button = qobject_cast<GlassButton*>(widget))
+            return {button->text(), button->captionRect(), button->captionFont(),
+                    [button](const QString& text) {
+                        button->setText(text);
+                    }};
+        if (auto* group = qobject_cast<OfficeRadioGroup*>(widget))
+            return {group->caption(), group->captionRect(), group->captionFont(),
+                    [group](const QString& text) {
+                        group->setCaption(text);
+                    }};
+        auto* toggle = qobject_cast<ToggleSwitch*>(widget);
+        const bool on = part == u"on";
+        toggle->setState(on ? ToggleSwitch::State::On : ToggleSwitch::State::Off);
+        const auto set = [toggle, on](const QString& text) {
+            on ? toggle->setOnCaption(text) : toggle->setOffCaption(text);
+        };
+        return {toggle->caption(), toggle->captionRect(), toggle->font(), set};
     }
     std::unique_ptr<TForm1> m_form;
 
@@ -160,6 +239,82 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, text);
         QCOMPARE(control<QWidget>(name)->property("text").toString(), text);
+    }
+
+    // Every caption of every language is written whole inside the box its control gives it,
+    // in the declared face and size, and the box lies where the layout leaves room: the labels
+    // end before the sliders or the language group, the right column's captions stay in the
+    // part of the picture the boughs keep out of.
+    void captionsFitTheirBoxes_data() {
+        QTest::addColumn<int>("lang");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<int>("roomRight");
+        // clang-format off
+        const struct { const char* name; const char* part; int roomRight; } rows[] = {
+            {"Label1",  "text", 120}, {"Label2",   "text", 120}, {"Label3", "text", 120},
+            {"fonariki","text",  83}, {"ddog",     "text",  83}, {"kover",  "text",  83},
+            {"rg2",     "caption", 185},
+            {"switch1", "text", 308}, {"switch2",  "text", 308}, {"switch3","text", 308},
+            {"button1", "text", 248}, {"button2",  "text", 312},
+            {"ToggleSwitch1", "on", 83}, {"ToggleSwitch1", "off", 83},
+            {"ToggleSwitch2", "off", 83}, {"ToggleSwitch3", "off", 83},
+        };
+        // clang-format on
+        const char* languages[] = {"English", "Russian", "Belarusian", "Ukrainian"};
+        for (int lang = 0; lang < 4; ++lang)
+            for (const auto& r : rows)
+                QTest::addRow("%s %s %s", languages[lang], r.name, r.part)
+                    << lang << QString::fromLatin1(r.name) << QString::fromLatin1(r.part)
+                    << r.roomRight;
+    }
+    void captionsFitTheirBoxes() {
+        QFETCH(int, lang);
+        QFETCH(QString, name);
+        QFETCH(QString, part);
+        QFETCH(int, roomRight);
+        m_form->ui().rg2->setItemIndex(lang);
+        m_form->rg2CheckBoxClick();
+        QWidget* widget = control<QWidget>(name);
+        widget->ensurePolished();
+
+        const Caption caption = captionOf(widget, part);
+        QVERIFY(!caption.text.isEmpty());
+        QVERIFY2(widget->rect().contains(caption.box), qPrintable(name));
+        QCOMPARE(caption.font.family(), widget->font().family());
+        QCOMPARE(caption.font.pixelSize(), widget->font().pixelSize());
+        QCOMPARE(caption.font.bold(), widget->font().bold());
+        QVERIFY(caption.font.stretch() == QFont::AnyStretch ||
+                caption.font.stretch() >= kNarrowestStretch);
+
+        // What the control draws of its caption is what the caption's text covers when drawn
+        // alone: nothing cut off, all of it inside the box.
+        const QImage withCaption = drawn(widget, widget->size());
+        caption.set(QString());
+        const QRect ink = inkAdded(withCaption, drawn(widget, withCaption.size()));
+        caption.set(caption.text);
+        const QRect whole = freeInk(caption.font, caption.text);
+        QVERIFY2(!ink.isEmpty(), qPrintable(caption.text));
+        QVERIFY2(caption.box.contains(ink),
+                 qPrintable(QStringLiteral("%1: ink %2..%3 outside the box %4..%5")
+                                .arg(caption.text)
+                                .arg(ink.left())
+                                .arg(ink.right())
+                                .arg(caption.box.left())
+                                .arg(caption.box.right())));
+        QVERIFY2(std::abs(ink.width() - whole.width()) <= 1,
+                 qPrintable(QStringLiteral("%1: %2 of %3 pixels shown")
+                                .arg(caption.text)
+                                .arg(ink.width())
+                                .arg(whole.width())));
+
+        const QRect onPanel = caption.box.translated(widget->pos());
+        QVERIFY2(onPanel.right() < roomRight,
+                 qPrintable(QStringLiteral("%1 ends at %2").arg(name).arg(onPanel.right())));
+        if (name.startsWith(u"switch")) {
+            const QRect onPicture = onPanel.translated(0, -m_form->ui().Pic->y());
+            QVERIFY(panelart::kCaptionColumn.contains(onPicture));
+        }
     }
 
     void okIsWrittenInCyrillicAtDesignTime() {

@@ -7,6 +7,7 @@
 // request Qt has queued but not sent does not count.
 #include "FadeState.h"
 #include "TForm1.h"
+#include "TForm1Ui.h"
 #include "X11Desktop.h"
 
 #include <algorithm>
@@ -64,6 +65,23 @@ public:
             value = opacity(window);
         }
         return value;
+    }
+
+    // The window that has the keyboard, as the server sees it.
+    xcb_window_t inputFocus() const {
+        const Reply<xcb_get_input_focus_reply_t> reply(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        return reply ? reply->focus : xcb_window_t(XCB_NONE);
+    }
+
+    xcb_window_t inputFocusSettlingAt(xcb_window_t expected) const {
+        xcb_window_t focus = inputFocus();
+        for (int i = 0; i < 250 && focus != expected; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            QCoreApplication::processEvents();
+            focus = inputFocus();
+        }
+        return focus;
     }
 
     // Top-level windows of the root in stacking order, bottom first.
@@ -134,6 +152,36 @@ private slots:
             m_form->poyavlenie1Timer();
             QCOMPARE(m_observer.opacitySettlingAt(nativeId(*m_form), 15 * tick), 15 * tick);
         }
+    }
+
+    // Opening is the user's own request: the panel takes the keyboard from the application
+    // that had it, and after a fade-out and a new opening the control that last had it has
+    // it again.
+    void openingTakesTheKeyboard() {
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("another application"));
+        other.setGeometry(100, 100, 500, 400);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+
+        m_form->placeAndShow(QPoint(150, 150));
+        m_form->showhide(QStringLiteral("s"));
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QCOMPARE(m_observer.inputFocusSettlingAt(nativeId(*m_form)), nativeId(*m_form));
+        QCOMPARE(QApplication::focusWidget(), m_form->ui().sizebar);
+
+        m_form->ui().switch2->setFocus(Qt::TabFocusReason);
+        m_form->showhide(QStringLiteral("h"));
+        for (int tick = 0; tick < 17; ++tick)
+            m_form->poyavlenie1Timer();
+        QVERIFY(!m_form->isVisible());
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+
+        m_form->placeAndShow(QPoint(150, 150));
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QCOMPARE(QApplication::focusWidget(), m_form->ui().switch2);
     }
 
     void showingAndKeepingOnTopLeaveTheFocusAlone() {
