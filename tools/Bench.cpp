@@ -93,6 +93,9 @@ struct FrameTimes {
 
 FrameTimes windowFrameMs(yelkora::TTreeW& window, int samples) {
     window.setSamples(samples);
+    // The whole scene drawn each frame: a still tree's blinking lamps would otherwise be
+    // mixed from layers after a few frames, which is not the frame this figure is about.
+    window.renderer().setLampLayers(false);
     QOpenGLFunctions* gl = window.glContext()->functions();
     std::vector<double> times;
     double cpuStart = 0.0;
@@ -107,6 +110,7 @@ FrameTimes windowFrameMs(yelkora::TTreeW& window, int samples) {
         if (i >= kWarmupFrames)
             times.push_back(ms);
     }
+    window.renderer().setLampLayers(true);
     return {median(times), (processCpuMs() - cpuStart) / kTimedFrames};
 }
 
