@@ -235,11 +235,6 @@ bool SingleInstance::listen() {
     return true;
 }
 
-void SingleInstance::stopAnswering() {
-    // Closing the server removes the socket file, so a later start finds nobody to ask.
-    delete m_server;
-}
-
 void SingleInstance::serve() {
     while (QLocalSocket* client = m_server->nextPendingConnection()) {
         connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
@@ -250,7 +245,7 @@ void SingleInstance::serve() {
                 return;
             }
             const QByteArray request = client->readLine(kLongestRequest);
-            if (request == kPanelRequest) {
+            if (request == kPanelRequest && (!m_willing || m_willing())) {
                 emit panelRequested();
                 client->write(kDone);
             }

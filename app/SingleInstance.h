@@ -16,6 +16,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -53,9 +54,10 @@ public:
     // The answering ends, and the socket file goes, with the application object.
     bool listen();
 
-    // From now on later starts are not answered: they wait for this process to end and then
-    // take the lock. For a tree that is closing, whose panel would open only to vanish.
-    void stopAnswering();
+    // Asked before each answer. False hangs up on the later start unanswered, so it waits for
+    // this process to end and then takes the lock: for a tree on its way out, whose panel
+    // would open only to vanish.
+    void setWilling(std::function<bool()> willing) { m_willing = std::move(willing); }
 
     // Why the last claim() or listen() fell short, for a one-line message.
     QString failure() const { return m_failure; }
@@ -86,6 +88,7 @@ private:
     QString m_failure;
     int m_lockFd = -1;
     QPointer<QLocalServer> m_server;
+    std::function<bool()> m_willing;
 };
 
 } // namespace yelkora

@@ -160,8 +160,7 @@ int main(int argc, char* argv[]) {
     sessionEnd.setSaveWhenDisplayLost([&tree] { tree.saveWhenDisplayLost(); });
     QObject::connect(&instance, &yelkora::SingleInstance::panelRequested, &tree,
                      &yelkora::TTreeW::openPanelAtPointer);
-    QObject::connect(&tree, &yelkora::TTreeW::closed, &instance,
-                     &yelkora::SingleInstance::stopAnswering);
+    instance.setWilling([&tree] { return !tree.closing(); });
     if (qEnvironmentVariableIsSet("YELKORA_REPORT_FIRST_FRAME")) {
         // For the benchmark, which times the start from outside the process.
         QObject::connect(&tree, &yelkora::TTreeW::firstFramePresented, &tree, [] {

@@ -163,9 +163,8 @@ private slots:
         auto running = std::make_unique<SingleInstance>(":7", m_folder->path());
         QCOMPARE(running->claim(1s), Claim::First);
         QVERIFY(running->listen());
+        running->setWilling([] { return false; });
         QSignalSpy asked(running.get(), &SingleInstance::panelRequested);
-        running->stopAnswering();
-        QVERIFY(!QFile::exists(running->socketPath()));
         auto later = std::async(std::launch::async, [this] {
             SingleInstance second(":7", m_folder->path());
             return second.claim(20s);

@@ -129,6 +129,8 @@ public:
     // False when something could not be written (already reported on stderr).
     bool SaveSettings();
 
+    // Exit's fade-out runs, or the window has closed: the tree is on its way out.
+    bool closing() const { return m_saved || exitFadeRunning(); }
     // Between a left press that started a drag and its release.
     bool dragging() const { return m_dragging; }
     // Writes the taskbar/pager/above state and the last shapes again; needed whenever the
