@@ -157,7 +157,12 @@ int main(int argc, char* argv[]) {
                      [&sessionEnding] { sessionEnding = true; });
     QObject::connect(&sessionEnd, &yelkora::SessionEnd::endRequested, &tree,
                      &yelkora::TTreeW::closeTree);
-    sessionEnd.setSaveWhenDisplayLost([&tree] { tree.saveWhenDisplayLost(); });
+    sessionEnd.setSaveWhenDisplayLost([&tree] {
+        // A problem met in this save goes to stderr alone: a message box would talk to the X
+        // server that has gone, and calling exit() again from inside exit() is undefined.
+        qInstallMessageHandler(nullptr);
+        tree.saveWhenDisplayLost();
+    });
     QObject::connect(&instance, &yelkora::SingleInstance::panelRequested, &tree,
                      &yelkora::TTreeW::openPanelAtPointer);
     instance.setWilling([&tree] { return !tree.closing(); });

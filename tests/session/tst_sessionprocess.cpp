@@ -368,6 +368,28 @@ private slots:
         QCOMPARE(keys.value("top").toInt(), kFirstRunPlace.y() + kDrag.y());
     }
 
+    // A save that fails then is told on stderr alone: a message box would need the display.
+    void aLostDisplayWithAnUnwritableFolderEndsWithoutTouchingIt() {
+        X11 x(m_display->name());
+        QVERIFY(x.ok());
+        QProcess program;
+        xcb_window_t tree = 0;
+        QVERIFY(startTree(program, x, tree));
+        QVERIFY(QDir(configFolder() + "/Festafir").removeRecursively());
+        QFile blocker(configFolder() + "/Festafir");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        m_display->stop();
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        const qsizetype told = errors.indexOf("cannot save settings");
+        QVERIFY2(told >= 0, qPrintable(errors));
+        // Nothing follows that line: a message box would have gone to the dead server.
+        QVERIFY2(errors.mid(told).trimmed().count('\n') == 0, qPrintable(errors));
+    }
+
     void aSecondStartOpensThePanelOfTheFirstAndEnds() {
         X11 x(m_display->name());
         QVERIFY(x.ok());
