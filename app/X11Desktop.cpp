@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <QGuiApplication>
+#include <QSocketNotifier>
 #include <string>
+#include <unordered_set>
 #include <xcb/shape.h>
 
 namespace yelkora {
@@ -24,7 +26,7 @@ template <typename Reply> struct FreeDeleter {
 };
 template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, FreeDeleter<Reply>>;
 
-bool blockHasAlpha(const AlphaView& alpha, int x0, int y0, int block) {
+bool blockHasAlpha(const AlphaView& alpha, int x0, int y0, int block, int threshold) {
     const int x1 = std::min(x0 + block, alpha.width);
     const int y1 = std::min(y0 + block, alpha.height);
     for (int y = y0; y < y1; ++y) {
@@ -32,7 +34,7 @@ bool blockHasAlpha(const AlphaView& alpha, int x0, int y0, int block) {
         const std::uint8_t* p = alpha.data + static_cast<std::ptrdiff_t>(stored) * alpha.rowStride +
                                 static_cast<std::ptrdiff_t>(x0) * alpha.pixelStride;
         for (int x = x0; x < x1; ++x, p += alpha.pixelStride) {
-            if (*p != 0)
+            if (*p >= threshold)
                 return true;
         }
     }
@@ -41,15 +43,17 @@ bool blockHasAlpha(const AlphaView& alpha, int x0, int y0, int block) {
 
 } // namespace
 
-void shapeRectangles(const AlphaView& alpha, int block, std::vector<xcb_rectangle_t>& out) {
+void shapeRectangles(const AlphaView& alpha, int block, std::vector<xcb_rectangle_t>& out,
+                     int threshold) {
     out.clear();
     if (!alpha.data || alpha.width <= 0 || alpha.height <= 0 || block <= 0)
         return;
+    threshold = std::max(threshold, 1);
     for (int y = 0; y < alpha.height; y += block) {
         const auto h = static_cast<std::uint16_t>(std::min(block, alpha.height - y));
         int runStart = -1;
         for (int x = 0; x < alpha.width; x += block) {
-            const bool drawn = blockHasAlpha(alpha, x, y, block);
+            const bool drawn = blockHasAlpha(alpha, x, y, block, threshold);
             if (drawn && runStart < 0)
                 runStart = x;
             if (!drawn && runStart >= 0) {
@@ -101,9 +105,13 @@ std::unique_ptr<X11Desktop> X11Desktop::fromApplication() {
 X11Desktop::X11Desktop(xcb_connection_t* connection, int screenNumber)
     : m_connection(connection), m_screenNumber(screenNumber) {
     const std::string cm = "_NET_WM_CM_S" + std::to_string(screenNumber);
-    const std::array<std::string, AtomCount> names = {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR",
+    const std::array<std::string, AtomCount> names = {"_NET_WM_STATE",
+                                                      "_NET_WM_STATE_SKIP_TASKBAR",
                                                       "_NET_WM_STATE_SKIP_PAGER",
-                                                      "_NET_WM_STATE_ABOVE", cm};
+                                                      "_NET_WM_STATE_ABOVE",
+                                                      cm,
+                                                      "_XROOTPMAP_ID",
+                                                      "ESETROOT_PMAP_ID"};
     // All requests first, then the replies: one round trip instead of five.
     std::array<xcb_intern_atom_cookie_t, AtomCount> cookies{};
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -141,7 +149,9 @@ void X11Desktop::setWindowStates(xcb_window_t window, bool above) const {
     const xcb_atom_t skipPager = m_atoms[NetWmStateSkipPager];
     const xcb_atom_t aboveAtom = m_atoms[NetWmStateAbove];
 
-    if (isMapped(window)) {
+    // A window manager owns the property of a managed, mapped window; an override-redirect
+    // window has no manager, and its property is ours at all times.
+    if (isMapped(window) && !overrideRedirect(window)) {
         const auto send = [&](std::uint32_t action, xcb_atom_t first, xcb_atom_t second) {
             xcb_client_message_event_t event{};
             event.response_type = XCB_CLIENT_MESSAGE;
@@ -242,8 +252,201 @@ std::vector<xcb_rectangle_t> X11Desktop::inputShape(xcb_window_t window) const {
     return rectangles;
 }
 
+QPoint X11Desktop::windowPosition(xcb_window_t window) const {
+    const ReplyPtr<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
+        m_connection, xcb_translate_coordinates(m_connection, window, root(), 0, 0), nullptr));
+    return reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint();
+}
+
+bool X11Desktop::overrideRedirect(xcb_window_t window) const {
+    const ReplyPtr<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
+        m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
+    return reply && reply->override_redirect;
+}
+
+xcb_window_t X11Desktop::topLevelAncestor(xcb_window_t window) const {
+    const xcb_window_t rootWindow = root();
+    // A window manager's frame, or a frame inside a frame: a few levels at most.
+    for (int depth = 0; depth < 8; ++depth) {
+        const ReplyPtr<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+        if (!tree)
+            return XCB_WINDOW_NONE;
+        if (tree->parent == rootWindow || tree->parent == XCB_WINDOW_NONE)
+            return window;
+        window = tree->parent;
+    }
+    return window;
+}
+
+bool X11Desktop::raiseAboveOthers(xcb_window_t window,
+                                  const std::vector<xcb_window_t>& ours) const {
+    const ReplyPtr<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root()), nullptr));
+    if (!tree)
+        return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get()); // bottom to top
+    const int count = xcb_query_tree_children_length(tree.get());
+    const auto self = std::find(children, children + count, window);
+    if (self == children + count)
+        return false;
+
+    std::vector<xcb_window_t> above(self + 1, children + count);
+    if (above.empty())
+        return false;
+    std::unordered_set<xcb_window_t> ourTopLevels;
+    for (const xcb_window_t w : ours)
+        ourTopLevels.insert(topLevelAncestor(w));
+
+    // Ask for every attribute at once: one round trip however many windows lie above.
+    std::vector<xcb_get_window_attributes_cookie_t> cookies;
+    cookies.reserve(above.size());
+    for (const xcb_window_t w : above)
+        cookies.push_back(xcb_get_window_attributes(m_connection, w));
+    xcb_window_t highest = XCB_WINDOW_NONE;
+    for (std::size_t i = 0; i < above.size(); ++i) {
+        const ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(m_connection, cookies[i], nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
+            attributes->override_redirect || ourTopLevels.count(above[i]) != 0)
+            continue;
+        highest = above[i];
+    }
+    if (highest == XCB_WINDOW_NONE)
+        return false;
+    const std::uint32_t values[] = {highest, XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(m_connection, window,
+                         XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    xcb_flush(m_connection);
+    return true;
+}
+
+xcb_pixmap_t X11Desktop::backgroundPixmap() const {
+    for (const Atom name : {XRootPmapId, EsetrootPmapId}) {
+        if (m_atoms[name] == XCB_ATOM_NONE)
+            continue;
+        const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, root(), m_atoms[name], XCB_ATOM_PIXMAP, 0, 1),
+            nullptr));
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 4) {
+            const auto pixmap =
+                *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(reply.get()));
+            if (pixmap != XCB_PIXMAP_NONE)
+                return pixmap;
+        }
+    }
+    return XCB_PIXMAP_NONE;
+}
+
+QImage X11Desktop::rootBackground(const QRect& area) const {
+    const xcb_pixmap_t pixmap = backgroundPixmap();
+    if (pixmap == XCB_PIXMAP_NONE || area.isEmpty())
+        return {};
+    // A published pixmap may have been freed by the program that set it.
+    const ReplyPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, pixmap), nullptr));
+    if (!geometry || geometry->width == 0 || geometry->height == 0 ||
+        (geometry->depth != 24 && geometry->depth != 32))
+        return {};
+    const QRect picture(0, 0, geometry->width, geometry->height);
+    // Usually the picture covers the screen and only the part under the window is fetched;
+    // otherwise the whole picture is, and tiled as the root window tiles it.
+    const QRect fetched = picture.contains(area) ? area : picture;
+    const ReplyPtr<xcb_get_image_reply_t> image(xcb_get_image_reply(
+        m_connection,
+        xcb_get_image(
+            m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, static_cast<std::int16_t>(fetched.x()),
+            static_cast<std::int16_t>(fetched.y()), static_cast<std::uint16_t>(fetched.width()),
+            static_cast<std::uint16_t>(fetched.height()), ~0u),
+        nullptr));
+    const int fw = fetched.width();
+    const int fh = fetched.height();
+    if (!image || xcb_get_image_data_length(image.get()) < fw * fh * 4)
+        return {};
+    // Depth 24 and 32 both arrive as 32 bits per pixel, BGRx in memory.
+    const QImage pixels(xcb_get_image_data(image.get()), fw, fh, fw * 4, QImage::Format_RGB32);
+    if (fetched == area)
+        return pixels.copy(); // the reply is freed on return
+    QImage out(area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < area.height(); ++y) {
+        const int sy = ((area.y() + y) % fh + fh) % fh;
+        const auto* src = reinterpret_cast<const QRgb*>(pixels.constScanLine(sy));
+        auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < area.width(); ++x)
+            dst[x] = src[((area.x() + x) % fw + fw) % fw] | 0xff000000u;
+    }
+    return out;
+}
+
 void X11Desktop::flush() const {
     xcb_flush(m_connection);
+}
+
+RootWatcher::RootWatcher(QObject* parent) : QObject(parent) {
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return;
+    }
+    m_connection = connection;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int i = 0; i < screenNumber && it.rem > 0; ++i)
+        xcb_screen_next(&it);
+    const xcb_window_t rootWindow = it.data->root;
+    const auto intern = [this](const char* name) {
+        const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+            m_connection,
+            xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr));
+        return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    };
+    m_rootPmap = intern("_XROOTPMAP_ID");
+    m_esetrootPmap = intern("ESETROOT_PMAP_ID");
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(m_connection, rootWindow, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(m_connection);
+    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection),
+                                                   QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &RootWatcher::readEvents);
+}
+
+RootWatcher::~RootWatcher() {
+    m_notifier.reset(); // before the descriptor it watches goes away
+    if (m_connection)
+        xcb_disconnect(m_connection);
+}
+
+void RootWatcher::readEvents() {
+    bool stacking = false;
+    bool background = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        switch (event->response_type & 0x7f) {
+        case XCB_CONFIGURE_NOTIFY:
+        case XCB_MAP_NOTIFY:
+        case XCB_CIRCULATE_NOTIFY:
+        case XCB_REPARENT_NOTIFY:
+            stacking = true;
+            break;
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
+            if (property->atom == m_rootPmap || property->atom == m_esetrootPmap)
+                background = true;
+            break;
+        }
+        default:
+            break;
+        }
+        std::free(event);
+    }
+    if (xcb_connection_has_error(m_connection))
+        m_notifier->setEnabled(false);
+    // One signal per batch: a window manager's restack comes as a burst of events.
+    if (stacking)
+        emit stackingChanged();
+    if (background)
+        emit backgroundChanged();
 }
 
 } // namespace yelkora

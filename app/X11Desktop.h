@@ -9,9 +9,15 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <vector>
 #include <xcb/xcb.h>
+
+class QSocketNotifier;
 
 namespace yelkora {
 
@@ -25,10 +31,12 @@ struct AlphaView {
     bool bottomUp = false; // the first stored row is the bottom one (OpenGL read-back)
 };
 
-// Covers every block x block square that holds a pixel with non-zero alpha; a run of such
-// blocks in one block row becomes one rectangle. Rectangles come out in YX-banded order in
-// window coordinates (top row first). `out` is reused to avoid allocating per frame.
-void shapeRectangles(const AlphaView& alpha, int block, std::vector<xcb_rectangle_t>& out);
+// Covers every block x block square that holds a pixel with an alpha of at least `threshold`;
+// a run of such blocks in one block row becomes one rectangle. Rectangles come out in
+// YX-banded order in window coordinates (top row first). `out` is reused to avoid allocating
+// per frame.
+void shapeRectangles(const AlphaView& alpha, int block, std::vector<xcb_rectangle_t>& out,
+                     int threshold = 1);
 
 class X11Desktop {
 public:
@@ -46,9 +54,9 @@ public:
     bool compositorRunning() const;
 
     // Adds _NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER, and _ABOVE when `above` (removing it
-    // otherwise). An unmapped window gets the property directly, so the window manager
-    // reads it when the window is mapped; a mapped one is changed through the root window,
-    // as the window manager owns the property then.
+    // otherwise). An unmapped or override-redirect window gets the property directly (a
+    // window manager reads it when it maps the window); a managed, mapped one is changed
+    // through the root window, as the window manager owns the property then.
     void setWindowStates(xcb_window_t window, bool above) const;
     // The atom names in the window's _NET_WM_STATE.
     std::vector<QString> windowStates(xcb_window_t window) const;
@@ -61,6 +69,22 @@ public:
     // The window's current input shape (tests and diagnostics).
     std::vector<xcb_rectangle_t> inputShape(xcb_window_t window) const;
 
+    // Where the X server has the window's top-left corner, in root coordinates: the one place
+    // that is true whatever a window manager did to the window.
+    QPoint windowPosition(xcb_window_t window) const;
+    bool overrideRedirect(xcb_window_t window) const;
+
+    // Restacks `window` (a child of the root) just above the highest viewable window that
+    // lies above it, is managed (not override-redirect: menus, tooltips and notifications
+    // of other programs stay above it) and is not one of `ours` or a frame around one of
+    // them. True when it was restacked.
+    bool raiseAboveOthers(xcb_window_t window, const std::vector<xcb_window_t>& ours) const;
+
+    // The part `area` (root coordinates) of the desktop's background picture, as published
+    // in _XROOTPMAP_ID or ESETROOT_PMAP_ID, opaque RGB32; null when none is published. Parts
+    // outside the picture repeat it, as the root window tiles it.
+    QImage rootBackground(const QRect& area) const;
+
     void flush() const;
 
 private:
@@ -70,15 +94,42 @@ private:
         NetWmStateSkipPager,
         NetWmStateAbove,
         NetWmCm,
+        XRootPmapId,
+        EsetrootPmapId,
         AtomCount
     };
 
     bool isMapped(xcb_window_t window) const;
     xcb_window_t root() const;
+    xcb_window_t topLevelAncestor(xcb_window_t window) const;
+    xcb_pixmap_t backgroundPixmap() const;
 
     xcb_connection_t* m_connection;
     int m_screenNumber;
     std::array<xcb_atom_t, AtomCount> m_atoms{};
+};
+
+// Watches the root window on a connection of its own, so that nothing Qt selects is
+// disturbed: restacking and mapping of top-level windows (a window coming above the tree)
+// and a change of the published desktop background.
+class RootWatcher : public QObject {
+    Q_OBJECT
+public:
+    explicit RootWatcher(QObject* parent = nullptr);
+    ~RootWatcher() override;
+    bool watching() const { return m_connection != nullptr; }
+
+signals:
+    void stackingChanged();
+    void backgroundChanged();
+
+private:
+    void readEvents();
+
+    xcb_connection_t* m_connection = nullptr;
+    xcb_atom_t m_rootPmap = XCB_ATOM_NONE;
+    xcb_atom_t m_esetrootPmap = XCB_ATOM_NONE;
+    std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
 } // namespace yelkora

@@ -100,18 +100,16 @@ int main(int argc, char* argv[]) {
     if (claim == Claim::Unguarded)
         fail(instance.failure() + QStringLiteral("; a second start will not be noticed"));
 
-    // Yelkora places its own windows, which a Wayland client may not: it runs on X11, or
-    // on XWayland under a Wayland session.
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (platform.isEmpty() || platform.startsWith("xcb")) {
-        QString reason;
-        if (!yelkora::X11Desktop::displayReachable(&reason)) {
-            fail(reason);
-            return 1;
-        }
-        if (platform.isEmpty())
-            qputenv("QT_QPA_PLATFORM", "xcb");
+    // Yelkora places its own windows, keeps itself above the others and lets the pointer
+    // through its transparent pixels, none of which a Wayland client may do: it runs on X11,
+    // under a Wayland session through XWayland, whatever QT_QPA_PLATFORM asks for.
+    QString reason;
+    if (!yelkora::X11Desktop::displayReachable(&reason)) {
+        fail(reason);
+        return 1;
     }
+    if (!qgetenv("QT_QPA_PLATFORM").startsWith("xcb"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);
     if (claim == Claim::First && !instance.listen())

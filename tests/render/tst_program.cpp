@@ -73,9 +73,26 @@ private slots:
         QVERIFY2(QFile::exists(kProgram), qPrintable(kProgram));
     }
 
+    void closingTheTreeWindowEndsTheProgramWithCodeZero_data() {
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("with the platform left to the program") << QString();
+        // A Wayland session that asks Qt for its Wayland platform: the tree still comes up as
+        // an X11 window, through XWayland.
+        QTest::newRow("in a session that asks for Wayland") << "wayland";
+        QTest::newRow("in a session that asks for Wayland, then X11") << "wayland;xcb";
+    }
+
     void closingTheTreeWindowEndsTheProgramWithCodeZero() {
+        QFETCH(QString, platform);
         QProcess program;
         QProcessEnvironment env = environment();
+        if (platform.isEmpty()) {
+            env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        } else {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+            env.insert(QStringLiteral("WAYLAND_DISPLAY"),
+                       QStringLiteral("yelkora-no-such-wayland"));
+        }
         env.insert(QStringLiteral("YELKORA_REPORT_FIRST_FRAME"), QStringLiteral("1"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_runtime.path());
         program.setProcessEnvironment(env);
@@ -118,6 +135,10 @@ private slots:
             << "yelkora: no X display found (DISPLAY is not set)";
         QTest::newRow("the X11 platform asked for without a display")
             << QStringList{"DISPLAY"} << QStringList{"QT_QPA_PLATFORM=xcb"}
+            << "yelkora: no X display found (DISPLAY is not set)";
+        QTest::newRow("a Wayland session without XWayland")
+            << QStringList{"DISPLAY"}
+            << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=yelkora-no-such-wayland"}
             << "yelkora: no X display found (DISPLAY is not set)";
         QTest::newRow("a display that cannot be opened")
             << QStringList{"QT_QPA_PLATFORM"} << QStringList{"DISPLAY=:199"}

@@ -58,8 +58,10 @@ private slots:
     void isAFramelessToolWindowCalledForm2() {
         QCOMPARE(m_window->title(), QStringLiteral("Form2"));
         QVERIFY(m_window->flags().testFlag(Qt::FramelessWindowHint));
-        QVERIFY(m_window->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(m_window->stayOnTop());
         QCOMPARE(m_window->flags() & Qt::WindowType_Mask, Qt::Tool);
+        // No window manager frames, places or restacks it.
+        QVERIFY(m_desktop->overrideRedirect(windowId()));
         QCOMPARE(m_window->format().alphaBufferSize(), 8);
     }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <QCloseEvent>
 #include <QExposeEvent>
+#include <QGuiApplication>
 #include <QPlatformSurfaceEvent>
 #include <QSurfaceFormat>
 
@@ -49,7 +50,9 @@ TTreeW::TTreeW(std::unique_ptr<Scene> scene, QWindow* parent)
 
     // Flags, title and format must all be in place before the native window exists.
     setTitle(QStringLiteral("Form2"));
-    setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Qt's own stay-on-top flag is left off: changing it makes Qt build a new native window
+    // at the next show, and a window manager would not apply it to this window anyway.
+    setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
     setSurfaceType(QSurface::OpenGLSurface);
     setFormat(windowFormat());
 
@@ -83,6 +86,10 @@ TTreeW::TTreeW(std::unique_ptr<Scene> scene, QWindow* parent)
     create();
     m_desktop = X11Desktop::fromApplication();
     applyDesktopState();
+    if (m_desktop) {
+        m_rootWatcher = std::make_unique<RootWatcher>();
+        connect(m_rootWatcher.get(), &RootWatcher::stackingChanged, this, &TTreeW::keepOnTop);
+    }
 
     if (!makeCurrent()) {
         m_failure = QStringLiteral("the OpenGL context cannot be used with the tree window");
@@ -242,21 +249,31 @@ void TTreeW::applyDesktopState() {
 }
 
 void TTreeW::setStayOnTop(bool onTop) {
-    if (onTop == stayOnTop())
+    if (onTop == m_onTop)
         return;
-    // Qt's X11 window would make its native window anew inside the next show(), after our
-    // state was written to the old one. Making it anew here, hidden, keeps the order right:
-    // create (state and shapes written), then map.
-    const bool wasVisible = isVisible();
-    if (wasVisible)
-        hide();
-    setFlags(flags() ^ Qt::WindowStaysOnTopHint);
-    if (handle()) {
-        destroy();
-        create();
+    m_onTop = onTop;
+    if (m_desktop && handle())
+        m_desktop->setWindowStates(static_cast<xcb_window_t>(winId()), m_onTop);
+    // Turned off, the window stays where it is in the stack until another comes above it.
+    keepOnTop();
+}
+
+void TTreeW::keepOnTop() {
+    if (!m_onTop || !m_desktop || !handle() || !isVisible())
+        return;
+    // The program's other windows (the settings panel) may lie above the tree.
+    std::vector<xcb_window_t> ours;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window != this && window->handle() && window->isVisible())
+            ours.push_back(static_cast<xcb_window_t>(window->winId()));
     }
-    if (wasVisible)
-        show();
+    m_desktop->raiseAboveOthers(static_cast<xcb_window_t>(winId()), ours);
+}
+
+QPoint TTreeW::serverPosition() const {
+    if (!m_desktop || !handle())
+        return position();
+    return m_desktop->windowPosition(static_cast<xcb_window_t>(winId()));
 }
 
 bool TTreeW::event(QEvent* event) {

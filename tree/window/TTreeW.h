@@ -1,8 +1,12 @@
 // SPDX-FileCopyrightText: 2026 Yelkora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// The tree window: a frameless, per-pixel transparent tool window above the others that
-// shows the scene. It draws only when asked (Viewport3D1Repaint), keeps the finished frame
+// The tree window: a frameless, per-pixel transparent window above the others that shows
+// the scene. Like most desktop decorations it is override-redirect: no window manager frames,
+// moves or restacks it, so it is exactly where it is asked to be under every desktop (and
+// under XWayland), no frame spoils the click-through, and it has no taskbar button. Staying
+// above the other windows is then its own job: it restacks itself whenever another window
+// comes above it. It draws only when asked (Viewport3D1Repaint), keeps the finished frame
 // so an expose only shows it again, and after every frame gives the X server the shape of
 // what was drawn, so the pointer falls through the transparent pixels.
 //
@@ -35,6 +39,7 @@
 namespace yelkora {
 
 class PanelLink;
+class RootWatcher;
 class TreeMotion;
 class X11Desktop;
 
@@ -80,12 +85,16 @@ public:
     Renderer& renderer() { return m_renderer; }
     QOpenGLContext* glContext() const { return m_context.get(); }
 
-    bool stayOnTop() const override { return flags().testFlag(Qt::WindowStaysOnTopHint); }
-    // Switches the stay-on-top style; a shown window is hidden and shown again with a new
-    // native window, as the X11 window managers apply that style only when mapping.
+    bool stayOnTop() const override { return m_onTop; }
+    // Switches staying on top; the native window stays as it is, hidden or shown, so the
+    // switch works the same before and after the first show.
     void setStayOnTop(bool onTop) override;
+    // While staying on top: restacks the window above every other program's managed
+    // window that has come above it.
+    void keepOnTop();
 
-    QRect treeGeometry() const override { return geometry(); }
+    // The place is the X server's, not what Qt last heard of.
+    QRect treeGeometry() const override { return QRect(serverPosition(), size()); }
     void setTreeGeometry(const QRect& geometry) override { setGeometry(geometry); }
     bool fadeInRunning() const override { return m_poyavlenie.isActive(); }
     void stopFadeIn() override { m_poyavlenie.stop(); }
@@ -139,6 +148,8 @@ public:
     // The rectangles of the current input shape, as last sent.
     const std::vector<xcb_rectangle_t>& inputRectangles() const { return m_rectangles; }
     bool compositorRunning() const { return m_compositor; }
+    // Where the X server has the window (position() until the native window exists).
+    QPoint serverPosition() const;
 
 signals:
     void frameRendered();
@@ -174,6 +185,8 @@ private:
     std::unique_ptr<Scene> m_scene;
     std::unique_ptr<QOpenGLContext> m_context;
     std::unique_ptr<X11Desktop> m_desktop;
+    std::unique_ptr<RootWatcher> m_rootWatcher;
+    bool m_onTop = true;
     Renderer m_renderer;
     QString m_failure;
     bool m_uploaded = false;

@@ -165,7 +165,7 @@ void TTreeW::openPanelAtPointer() {
 }
 
 void TTreeW::Viewport3D1MouseUp() {
-    const QRect window(m_dragPlace.value_or(position()), size());
+    const QRect window(m_dragPlace.value_or(serverPosition()), size());
     m_dragPlace.reset();
     const QPoint kept = keepHalfOnScreen(window, m_screens());
     if (kept != window.topLeft())
@@ -195,7 +195,8 @@ bool TTreeW::SaveSettings() {
         SettingsValues values;
         m_panel->collectSettings(values);
         // What the window last knew, never a question to the X server: this save also runs
-        // after the display has gone (saveWhenDisplayLost).
+        // after the display has gone (saveWhenDisplayLost). No window manager moves this
+        // override-redirect window, so it knows its place exactly.
         values.top = position().y();
         values.left = position().x();
         const Model* trunk = m_scene->model(kTrunk);
@@ -214,7 +215,7 @@ void TTreeW::startWindowDrag(const QPoint& globalPos) {
     // The window follows the pointer by itself, so the drag needs no window manager.
     m_dragging = true;
     m_dragPointerStart = globalPos;
-    m_dragWindowStart = position();
+    m_dragWindowStart = serverPosition();
     m_dragPlace = m_dragWindowStart;
     // The grab keeps the moves coming when the pointer outruns the window or leaves the
     // drawn pixels that make up the window's input shape.
