@@ -111,7 +111,8 @@ X11Desktop::X11Desktop(xcb_connection_t* connection, int screenNumber)
                                                       "_NET_WM_STATE_ABOVE",
                                                       cm,
                                                       "_XROOTPMAP_ID",
-                                                      "ESETROOT_PMAP_ID"};
+                                                      "ESETROOT_PMAP_ID",
+                                                      "_NET_ACTIVE_WINDOW"};
     // All requests first, then the replies: one round trip instead of five.
     std::array<xcb_intern_atom_cookie_t, AtomCount> cookies{};
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -321,6 +322,37 @@ bool X11Desktop::raiseAboveOthers(xcb_window_t window,
     return true;
 }
 
+xcb_window_t X11Desktop::activeWindow() const {
+    const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        m_connection,
+        xcb_get_property(m_connection, 0, root(), m_atoms[NetActiveWindow], XCB_ATOM_WINDOW, 0, 1),
+        nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
+        return XCB_WINDOW_NONE;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+bool X11Desktop::stepBelow(xcb_window_t window, xcb_window_t other) const {
+    const xcb_window_t frame = topLevelAncestor(other);
+    if (frame == XCB_WINDOW_NONE || frame == window)
+        return false;
+    const ReplyPtr<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root()), nullptr));
+    if (!tree)
+        return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get()); // bottom to top
+    const int count = xcb_query_tree_children_length(tree.get());
+    const auto self = std::find(children, children + count, window);
+    const auto below = std::find(children, children + count, frame);
+    if (self == children + count || below == children + count || below > self)
+        return false;
+    const std::uint32_t values[] = {frame, XCB_STACK_MODE_BELOW};
+    xcb_configure_window(m_connection, window,
+                         XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    xcb_flush(m_connection);
+    return true;
+}
+
 xcb_pixmap_t X11Desktop::backgroundPixmap() const {
     for (const Atom name : {XRootPmapId, EsetrootPmapId}) {
         if (m_atoms[name] == XCB_ATOM_NONE)
@@ -404,6 +436,7 @@ RootWatcher::RootWatcher(QObject* parent) : QObject(parent) {
     };
     m_rootPmap = intern("_XROOTPMAP_ID");
     m_esetrootPmap = intern("ESETROOT_PMAP_ID");
+    m_activeWindow = intern("_NET_ACTIVE_WINDOW");
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(m_connection, rootWindow, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(m_connection);
@@ -421,6 +454,7 @@ RootWatcher::~RootWatcher() {
 void RootWatcher::readEvents() {
     bool stacking = false;
     bool background = false;
+    bool active = false;
     while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
         switch (event->response_type & 0x7f) {
         case XCB_CONFIGURE_NOTIFY:
@@ -433,6 +467,8 @@ void RootWatcher::readEvents() {
             const auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
             if (property->atom == m_rootPmap || property->atom == m_esetrootPmap)
                 background = true;
+            else if (property->atom == m_activeWindow)
+                active = true;
             break;
         }
         default:
@@ -447,6 +483,8 @@ void RootWatcher::readEvents() {
         emit stackingChanged();
     if (background)
         emit backgroundChanged();
+    if (active)
+        emit activeWindowChanged();
 }
 
 } // namespace yelkora

@@ -85,6 +85,12 @@ public:
     // outside the picture repeat it, as the root window tiles it.
     QImage rootBackground(const QRect& area) const;
 
+    // The window the window manager calls active (_NET_ACTIVE_WINDOW); none without one.
+    xcb_window_t activeWindow() const;
+    // Restacks `window` (a child of the root) just below the frame that holds `other`, when
+    // that frame lies below it. True when it was restacked.
+    bool stepBelow(xcb_window_t window, xcb_window_t other) const;
+
     void flush() const;
 
 private:
@@ -96,6 +102,7 @@ private:
         NetWmCm,
         XRootPmapId,
         EsetrootPmapId,
+        NetActiveWindow,
         AtomCount
     };
 
@@ -122,6 +129,8 @@ public:
 signals:
     void stackingChanged();
     void backgroundChanged();
+    // The window manager has made another window the active one.
+    void activeWindowChanged();
 
 private:
     void readEvents();
@@ -129,6 +138,7 @@ private:
     xcb_connection_t* m_connection = nullptr;
     xcb_atom_t m_rootPmap = XCB_ATOM_NONE;
     xcb_atom_t m_esetrootPmap = XCB_ATOM_NONE;
+    xcb_atom_t m_activeWindow = XCB_ATOM_NONE;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 

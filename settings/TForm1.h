@@ -132,6 +132,7 @@ public:
     QSize panelSize() const override;
     void placeAndShow(const QPoint& topLeft) override;
     void collectSettings(SettingsValues& values) const override;
+    WId panelWindow() const override { return internalWinId(); }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -357,7 +357,8 @@ void TForm1::image1MouseDown() {
 }
 
 void TForm1::image1MouseUp() {
-    const QRect screen = primaryScreen();
+    // The panel's own monitor: on a second monitor it stays there, as the tree does.
+    const QRect screen = screenHolding(geometry(), screens());
     int left = x();
     int top = y();
     if (left < screen.x())

@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QWindow>
 
 namespace yelkora {
 
@@ -34,6 +35,9 @@ public:
     // The values the panel's controls hold, for the save at close: autorun, ontop, mobility,
     // size, rotation, lang, opacity and ts1..ts3. The tree window adds top, left and rotate.
     virtual void collectSettings(SettingsValues& values) const = 0;
+
+    // The panel's native window, 0 while it has none: the tree never climbs above it.
+    virtual WId panelWindow() const { return 0; }
 };
 
 } // namespace yelkora

@@ -4,13 +4,13 @@
 
 #include "AssetLibrary.h"
 #include "EmbeddedAssets.h"
+#include "PanelLink.h"
 #include "TreeMotion.h"
 #include "X11Desktop.h"
 
 #include <algorithm>
 #include <QCloseEvent>
 #include <QExposeEvent>
-#include <QGuiApplication>
 #include <QPlatformSurfaceEvent>
 #include <QSurfaceFormat>
 
@@ -89,6 +89,8 @@ TTreeW::TTreeW(std::unique_ptr<Scene> scene, QWindow* parent)
     if (m_desktop) {
         m_rootWatcher = std::make_unique<RootWatcher>();
         connect(m_rootWatcher.get(), &RootWatcher::stackingChanged, this, &TTreeW::keepOnTop);
+        connect(m_rootWatcher.get(), &RootWatcher::activeWindowChanged, this,
+                &TTreeW::stepBehindActiveWindow);
     }
 
     if (!makeCurrent()) {
@@ -258,15 +260,23 @@ void TTreeW::setStayOnTop(bool onTop) {
     keepOnTop();
 }
 
+void TTreeW::stepBehindActiveWindow() {
+    if (m_onTop || !m_desktop || !handle() || !isVisible())
+        return;
+    const xcb_window_t active = m_desktop->activeWindow();
+    const WId panel = m_panel ? m_panel->panelWindow() : 0;
+    if (active == XCB_WINDOW_NONE || active == panel || active == winId())
+        return;
+    m_desktop->stepBelow(static_cast<xcb_window_t>(winId()), active);
+}
+
 void TTreeW::keepOnTop() {
     if (!m_onTop || !m_desktop || !handle() || !isVisible())
         return;
-    // The program's other windows (the settings panel) may lie above the tree.
+    // The settings panel may lie above the tree.
     std::vector<xcb_window_t> ours;
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (window != this && window->handle() && window->isVisible())
-            ours.push_back(static_cast<xcb_window_t>(window->winId()));
-    }
+    if (const WId panel = m_panel ? m_panel->panelWindow() : 0)
+        ours.push_back(static_cast<xcb_window_t>(panel));
     m_desktop->raiseAboveOthers(static_cast<xcb_window_t>(winId()), ours);
 }
 

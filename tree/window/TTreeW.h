@@ -92,6 +92,9 @@ public:
     // While staying on top: restacks the window above every other program's managed
     // window that has come above it.
     void keepOnTop();
+    // While not staying on top: a window the window manager makes active comes above the
+    // tree, as it would above any ordinary window (managers restack only their own frames).
+    void stepBehindActiveWindow();
 
     // The place is the X server's, not what Qt last heard of.
     QRect treeGeometry() const override { return QRect(serverPosition(), size()); }

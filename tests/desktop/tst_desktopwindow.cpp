@@ -1,0 +1,264 @@
+// SPDX-FileCopyrightText: 2026 Yelkora developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The tree window among other windows, on the bare X server and under a window manager
+// (CTest runs this suite both ways): where the server shows it, how it is dragged, what
+// stays above what, and where a click on a transparent pixel goes. The pointer is driven
+// through the X server (xdotool), as a person drives it.
+#include "SettingsFile.h"
+#include "TForm1.h"
+#include "TTreeW.h"
+#include "X11Desktop.h"
+
+#include <cstdlib>
+#include <memory>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QRasterWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace yelkora;
+
+namespace {
+
+constexpr int kSide = 540;
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+void xdotool(const QStringList& arguments) {
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), arguments);
+    if (!p.waitForFinished(20000))
+        qWarning() << "xdotool" << arguments << "did not finish";
+}
+
+QString n(int v) {
+    return QString::number(v);
+}
+
+// An ordinary application window that counts the presses it gets.
+class OtherWindow : public QRasterWindow {
+public:
+    int presses = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(QRect(QPoint(), size()), Qt::white);
+    }
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+} // namespace
+
+class TestDesktopWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TTreeW> m_tree;
+    std::unique_ptr<X11Desktop> m_x;
+
+    xcb_connection_t* c() const { return m_x->connection(); }
+    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(c())).data->root; }
+
+    // The child of the root that holds `window`: the window itself, or its manager's frame.
+    xcb_window_t topLevel(xcb_window_t window) const {
+        for (;;) {
+            const Reply<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(c(), xcb_query_tree(c(), window), nullptr));
+            if (!tree || tree->parent == root() || tree->parent == XCB_WINDOW_NONE)
+                return window;
+            window = tree->parent;
+        }
+    }
+
+    // Whether `upper` is stacked above `lower` among the root's children.
+    bool stackedAbove(WId upper, WId lower) const {
+        const xcb_window_t u = topLevel(static_cast<xcb_window_t>(upper));
+        const xcb_window_t l = topLevel(static_cast<xcb_window_t>(lower));
+        const Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c(), xcb_query_tree(c(), root()), nullptr));
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        const int count = xcb_query_tree_children_length(tree.get());
+        const auto ui = std::find(children, children + count, u);
+        const auto li = std::find(children, children + count, l);
+        return ui != children + count && li != children + count && ui > li;
+    }
+
+    QSize serverSize(WId window) const {
+        const Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(
+            c(), xcb_get_geometry(c(), static_cast<xcb_window_t>(window)), nullptr));
+        return g ? QSize(g->width, g->height) : QSize();
+    }
+
+    QPoint serverPlace(const TTreeW& tree) const {
+        return m_x->windowPosition(static_cast<xcb_window_t>(tree.winId()));
+    }
+
+    // A pixel the scene has drawn, down the middle of the crown, in window coordinates.
+    static QPoint drawnPoint(TTreeW& tree) {
+        const QImage frame = tree.grabFrame();
+        for (int y = frame.height() * 11 / 20; y < frame.height() * 9 / 10; y += 4) {
+            if (frame.pixelColor(frame.width() / 2, y).alpha() == 255)
+                return {frame.width() / 2, y};
+        }
+        return {};
+    }
+
+    static std::unique_ptr<TTreeW> newTree(const QRect& geometry) {
+        auto tree = std::make_unique<TTreeW>();
+        if (tree->ready()) {
+            tree->setClock([] { return 0.0; });
+            tree->scene().setOpacity(1.0);
+            tree->poyavlenie().stop();
+            tree->setGeometry(geometry);
+        }
+        return tree;
+    }
+
+private slots:
+    void initTestCase() {
+        m_x = X11Desktop::fromApplication();
+        QVERIFY(m_x);
+        m_tree = newTree(QRect(300, 100, kSide, kSide));
+        QVERIFY2(m_tree->ready(), qPrintable(m_tree->failure()));
+        m_tree->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_tree.get()));
+        QTRY_VERIFY(m_tree->framesRendered() > 0);
+    }
+
+    void cleanupTestCase() { m_tree.reset(); }
+
+    // The native window is never made anew, so a switch made before the first show, while
+    // the settings are read at start, gives the same window as one made later.
+    void comesUpAsAskedWhenStayOnTopIsSwitched_data() {
+        QTest::addColumn<QList<bool>>("beforeShow");
+        QTest::addColumn<QList<bool>>("afterShow");
+        QTest::newRow("never switched") << QList<bool>{} << QList<bool>{};
+        QTest::newRow("switched off before the first show") << QList<bool>{false} << QList<bool>{};
+        QTest::newRow("switched off after the first show") << QList<bool>{} << QList<bool>{false};
+        QTest::newRow("switched off and on before the first show")
+            << QList<bool>{false, true} << QList<bool>{};
+    }
+
+    void comesUpAsAskedWhenStayOnTopIsSwitched() {
+        QFETCH(QList<bool>, beforeShow);
+        QFETCH(QList<bool>, afterShow);
+        const QRect asked(700, 250, 600, 600);
+        const std::unique_ptr<TTreeW> tree = newTree(asked);
+        QVERIFY(tree->ready());
+        const WId native = tree->winId();
+        for (const bool onTop : beforeShow)
+            tree->setStayOnTop(onTop);
+        tree->show();
+        QVERIFY(QTest::qWaitForWindowExposed(tree.get()));
+        for (const bool onTop : afterShow)
+            tree->setStayOnTop(onTop);
+        const bool expected =
+            afterShow.value(afterShow.size() - 1, beforeShow.value(beforeShow.size() - 1, true));
+
+        QCOMPARE(tree->winId(), native);
+        QCOMPARE(tree->stayOnTop(), expected);
+        QCOMPARE(serverPlace(*tree), asked.topLeft());
+        QCOMPARE(serverSize(tree->winId()), asked.size());
+        QCOMPARE(tree->treeGeometry(), asked);
+        QTRY_VERIFY(tree->framesRendered() > 0);
+        QVERIFY(!drawnPoint(*tree).isNull());
+        QVERIFY(!tree->inputRectangles().empty());
+    }
+
+    void aDragMovesTheTreeByThePointersExactDelta() {
+        const QPoint start = serverPlace(*m_tree);
+        const QPoint grab = start + drawnPoint(*m_tree);
+        QVERIFY(grab != start);
+        xdotool({"mousemove", n(grab.x()), n(grab.y()), "mousedown", "1"});
+        QTRY_VERIFY(m_tree->dragging());
+        xdotool({"mousemove", n(grab.x() - 80), n(grab.y() + 40)});
+        xdotool({"mousemove", n(grab.x() - 160), n(grab.y() + 80)});
+        QTRY_COMPARE(serverPlace(*m_tree), start + QPoint(-160, 80));
+        xdotool({"mouseup", "1"});
+        QTRY_VERIFY(!m_tree->dragging());
+        QCOMPARE(serverPlace(*m_tree), start + QPoint(-160, 80));
+        QCOMPARE(m_tree->treeGeometry().topLeft(), start + QPoint(-160, 80));
+        // Back for the tests below.
+        m_tree->setPosition(start);
+        QTRY_COMPARE(serverPlace(*m_tree), start);
+    }
+
+    void aLaterWindowCoversTheTreeOnlyWhenItIsNotOnTop_data() {
+        QTest::addColumn<bool>("onTop");
+        QTest::newRow("on top, the tree stays above it") << true;
+        QTest::newRow("not on top, it covers the tree") << false;
+    }
+
+    void aLaterWindowCoversTheTreeOnlyWhenItIsNotOnTop() {
+        QFETCH(bool, onTop);
+        m_tree->setStayOnTop(onTop);
+        OtherWindow other;
+        other.setGeometry(QRect(serverPlace(*m_tree) - QPoint(50, 50), QSize(700, 700)));
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        other.raise();
+        other.requestActivate();
+        QTRY_COMPARE(stackedAbove(m_tree->winId(), other.winId()), onTop);
+        // And it stays so once the desktop has settled.
+        QTest::qWait(300);
+        QCOMPARE(stackedAbove(m_tree->winId(), other.winId()), onTop);
+        m_tree->setStayOnTop(true);
+        QTRY_VERIFY(stackedAbove(m_tree->winId(), other.winId()));
+    }
+
+    void aClickOnATransparentPixelReachesTheWindowBelow() {
+        OtherWindow below;
+        const QPoint place = serverPlace(*m_tree);
+        below.setGeometry(QRect(place - QPoint(50, 50), QSize(700, 700)));
+        below.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&below));
+        QTRY_VERIFY(stackedAbove(m_tree->winId(), below.winId()));
+
+        const QPoint corner = place + QPoint(3, 3);
+        xdotool({"mousemove", n(corner.x()), n(corner.y()), "click", "1"});
+        QTRY_COMPARE(below.presses, 1);
+
+        // A drawn pixel takes the click itself.
+        const QPoint drawn = place + drawnPoint(*m_tree);
+        xdotool({"mousemove", n(drawn.x()), n(drawn.y()), "click", "1"});
+        QTest::qWait(300);
+        QCOMPARE(below.presses, 1);
+    }
+
+    // The settings hold a place on a monitor that is gone: start-up brings the tree back
+    // onto the one that is left, and the X server shows it there.
+    void aPlaceOnAnUnpluggedMonitorComesBackOntoTheScreen() {
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        QVERIFY(QDir().mkpath(SettingsFile::defaultFolder()));
+        QFile file(SettingsFile::defaultPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Main]\nsize=540\nontop=0\ntop=300\nleft=2500\n");
+        file.close();
+
+        const std::unique_ptr<TTreeW> tree = newTree(QRect(0, 0, 160, 160));
+        QVERIFY(tree->ready());
+        tree->FormCreate();
+        TForm1 panel;
+        panel.setTree(tree.get());
+        panel.setScreens([] { return QList<QRect>{QRect(0, 0, 1920, 1080)}; });
+        tree->setPanel(&panel);
+        panel.FormCreate();
+        tree->show();
+        QVERIFY(QTest::qWaitForWindowExposed(tree.get()));
+        QCOMPARE(serverPlace(*tree), QPoint(1920 - 270, 300));
+        QCOMPARE(serverSize(tree->winId()), QSize(kSide, kSide));
+        QVERIFY(!tree->stayOnTop());
+        tree->setPanel(nullptr);
+    }
+};
+
+QTEST_MAIN(TestDesktopWindow)
+#include "tst_desktopwindow.moc"
