@@ -358,7 +358,7 @@ void TForm1::image1MouseDown() {
 
 void TForm1::image1MouseUp() {
     // The panel's own monitor: on a second monitor it stays there, as the tree does.
-    const QRect screen = screenHolding(geometry(), screens());
+    const QRect screen = screenHolding(QRectF(geometry()).center(), screens());
     int left = x();
     int top = y();
     if (left < screen.x())
