@@ -185,4 +185,16 @@ std::vector<Mesh> makeBaubles(int number, const std::vector<Vec3>& needles) {
     return meshes;
 }
 
+std::vector<KeepOut> baubleVolumes(int number, const std::vector<Vec3>& needles) {
+    std::vector<KeepOut> volumes;
+    for (const Hanging& h : kHangings.at(number - 5)) {
+        const Vec3 centre = poses::kBaubles.toScene(ownCentre(h, needles));
+        // The ball with a little air round it, and the cap above it (up is -y).
+        volumes.push_back({centre, centre, kBallRadius * kScale + 0.05});
+        const Vec3 cap = centre + Vec3{0, -kBallRadius * kScale, 0};
+        volumes.push_back({cap, cap + Vec3{0, -kCapHeight * kScale, 0}, 0.14});
+    }
+    return volumes;
+}
+
 } // namespace yelkora::assetgen

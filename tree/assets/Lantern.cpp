@@ -6,6 +6,7 @@
 // roof rises to 6 and the rod it hangs from runs from 5.5 to 8. Hexagon corners lie on
 // the +x and -x axes, so the lantern is 5 wide along x and 2.5 * sqrt(3) deep along z.
 #include "Models.h"
+#include "Poses.h"
 
 #include <array>
 #include <cmath>
@@ -102,6 +103,20 @@ Mesh rod() {
 
 std::vector<Mesh> makeLantern() {
     return {glass(), frame(), rod()};
+}
+
+std::vector<KeepOut> lanternVolumes() {
+    std::vector<KeepOut> volumes;
+    for (const Vec3& place : poses::kLanternPlaces) {
+        const poses::ModelPose pose{{place, {0.15, 0.15, 0.15}, {0, 0, 180}}};
+        // The body and roof, their widest radius with room for a needle's width; the rod.
+        const double margin = 0.06;
+        const double radius = kRimRadius * 0.15 + margin;
+        volumes.push_back({pose.toScene({0, radius / 0.15, 0}),
+                           pose.toScene({0, kApexHeight - radius / 0.15, 0}), radius});
+        volumes.push_back({pose.toScene({0, kRodBottom, 0}), pose.toScene({0, kRodTop, 0}), 0.04});
+    }
+    return volumes;
 }
 
 } // namespace yelkora::assetgen

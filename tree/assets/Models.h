@@ -29,10 +29,24 @@ struct Tree {
 };
 Tree makeTree();
 
+// A volume the needles keep out of: a capsule between `a` and `b` (equal for a ball), in
+// the scene frame.
+struct KeepOut {
+    Vec3 a, b;
+    double radius;
+};
+// Needle triangles of the foliage models that reach into any of `volumes` are folded to a
+// point: the meshes keep their size, and nothing pierces a bauble or a lantern.
+void keepNeedlesClear(Tree& tree, const std::vector<KeepOut>& volumes);
+
 // Two baubles of the bauble model `Model3D<number>` (number 5 ... 9), meshes in the order
 // and with the material names the scene binds, hung among `needles` (points of the
 // foliage in the scene frame).
 std::vector<Mesh> makeBaubles(int number, const std::vector<Vec3>& needles);
+// The room the baubles of `Model3D<number>` hung among `needles` take up, ball and cap.
+std::vector<KeepOut> baubleVolumes(int number, const std::vector<Vec3>& needles);
+// The room the eight lanterns take up: body, roof and rod.
+std::vector<KeepOut> lanternVolumes();
 
 // The seated dog: one mesh with texture coordinates into its two coat images
 // (2048 x 2048), which differ only where the eyes are.

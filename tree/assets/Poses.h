@@ -38,6 +38,18 @@ inline const ModelPose kStand   {{{0, 6, 0},   {2, 2, 2},       {180, 250, 0}}};
 inline const ModelPose kLantern {{{1.3, 0.7, -2.45}, {0.15, 0.15, 0.15}, {0, 0, 180}}};
 // clang-format on
 
+// Where the scene hangs its eight lanterns (the centre of each one's bottom), at the tree's
+// declared angle. They turn with the tree, so in the tree's frame they never move: the
+// needles keep clear of them.
+inline constexpr std::array<Vec3, 8> kLanternPlaces{{{1.3, 0.7, -2.45},
+                                                     {-3, 2.3, -1.2},
+                                                     {-1.5, -2.1, -0.8},
+                                                     {4, 1.4, -0.3},
+                                                     {0.1, 0.3, 3},
+                                                     {0.4, -3.8, 0.7},
+                                                     {-2, 1.8, 1},
+                                                     {2.2, 1.1, 1.5}}};
+
 // The size each model is made to: its own box and its extent in the scene at its pose.
 struct Target {
     std::string_view file;

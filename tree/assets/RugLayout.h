@@ -16,7 +16,11 @@ constexpr int kIslandSize = 1024; // texels along one side of a quarter of the r
 constexpr int kIslandLeft = 512;  // left edge of the +x island
 constexpr int kIslandTop = 512;   // top edge of both islands (the rug's centre line)
 constexpr int kMirrorLeft = 2560; // left edge of the -x island
-constexpr int kPadding = 8;       // texels painted beyond each island against seams
+constexpr int kPadding = 8;       // texels painted beyond an island's outer edges against seams
+// Beyond the centre lines the picture goes on, mirrored, for this many texels: the rug is
+// one piece there, and every mip level down to 128-texel blocks must read opaque rug on
+// both sides of those lines, or a pale cross shows through it in a small window.
+constexpr int kCentrePadding = 128;
 constexpr double kHalfSide = 1.5; // the rug spans -1.5 ... 1.5 in its own x and z
 constexpr int kQuads = 32;        // quads along each side
 

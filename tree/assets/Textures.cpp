@@ -193,10 +193,11 @@ QImage makeRugTexture() {
     QImage image(kImageWidth, kImageHeight, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     const double texel = 1.0 / kIslandSize; // in rug units: the island spans one half-rug
-    for (int y = kIslandTop - kPadding; y < kIslandTop + kIslandSize + kPadding; ++y) {
+    // Past the centre lines (negative x or z) the mirror-symmetric picture simply continues.
+    for (int y = kIslandTop - kCentrePadding; y < kIslandTop + kIslandSize + kPadding; ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         const double z = (y + 0.5 - kIslandTop) / kIslandSize; // 0 centre line, 1 edge
-        for (int i = -kPadding; i < kIslandSize + kPadding; ++i) {
+        for (int i = -kCentrePadding; i < kIslandSize + kPadding; ++i) {
             const double x = (i + 0.5) / kIslandSize;
             const QRgb c = opaque(rugColour(std::min(x, 1.0), std::min(z, 1.0), texel));
             row[kIslandLeft + i] = c;

@@ -17,6 +17,8 @@
 #include "Random.h"
 #include "TreeLayout.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace yelkora::assetgen {
@@ -605,6 +607,35 @@ Tree TreeBuilder::build() {
 
 Tree makeTree() {
     return TreeBuilder().build();
+}
+
+namespace {
+
+double distanceToSegment(const Vec3& p, const Vec3& a, const Vec3& b) {
+    const Vec3 ab = b - a;
+    const double along = dot(ab, ab) > 0 ? clamp01(dot(p - a, ab) / dot(ab, ab)) : 0.0;
+    return length(p - (a + ab * along));
+}
+
+} // namespace
+
+void keepNeedlesClear(Tree& tree, const std::vector<KeepOut>& volumes) {
+    const auto inside = [&](const Vec3& p) {
+        return std::any_of(volumes.begin(), volumes.end(), [&](const KeepOut& v) {
+            return distanceToSegment(p, v.a, v.b) < v.radius;
+        });
+    };
+    for (auto* part : {&tree.lower, &tree.middle, &tree.top})
+        for (Mesh& mesh : *part)
+            for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+                std::array<Vec3, 3> corners;
+                for (int k = 0; k < 3; ++k)
+                    corners[k] = poses::kFoliage.toScene(mesh.positions[mesh.indices[t + k]]);
+                const Vec3 middle = (corners[0] + corners[1] + corners[2]) / 3.0;
+                if (inside(corners[0]) || inside(corners[1]) || inside(corners[2]) ||
+                    inside(middle))
+                    mesh.indices[t + 1] = mesh.indices[t + 2] = mesh.indices[t];
+            }
 }
 
 } // namespace yelkora::assetgen

@@ -141,19 +141,26 @@ int main(int argc, char** argv) {
         needles = makeNeedleTexture();
     });
 
-    const Tree tree = makeTree();
-    out.model(QStringLiteral("Model3D1"), tree.trunk);
-    out.model(QStringLiteral("Model3D2"), tree.lower);
-    out.model(QStringLiteral("Model3D3"), tree.top);
-    out.model(QStringLiteral("Model3D4"), tree.middle);
+    Tree tree = makeTree();
     std::vector<Vec3> foliage;
     for (const auto* part : {&tree.lower, &tree.middle, &tree.top})
         for (const Mesh& mesh : *part)
             for (const Vec3& p : mesh.positions)
                 foliage.push_back(poses::kFoliage.toScene(p));
-    for (int number = 5; number <= 9; ++number)
+    // The baubles hang among the needles as grown; then the needles make room for them
+    // and for the lanterns.
+    std::vector<KeepOut> volumes = lanternVolumes();
+    for (int number = 5; number <= 9; ++number) {
         out.model(QStringLiteral("Model3D%1").arg(number),
                   untextured(makeBaubles(number, foliage)));
+        const std::vector<KeepOut> baubles = baubleVolumes(number, foliage);
+        volumes.insert(volumes.end(), baubles.begin(), baubles.end());
+    }
+    keepNeedlesClear(tree, volumes);
+    out.model(QStringLiteral("Model3D1"), tree.trunk);
+    out.model(QStringLiteral("Model3D2"), tree.lower);
+    out.model(QStringLiteral("Model3D3"), tree.top);
+    out.model(QStringLiteral("Model3D4"), tree.middle);
     out.model(QStringLiteral("Lantern"), untextured(makeLantern()));
     const Dog dog = makeDog();
     out.model(QStringLiteral("Model3D18"), {dog.mesh});
