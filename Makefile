@@ -9,7 +9,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test fuzz deb contact-sheets clean
+.PHONY: all deps configure build run test fuzz deb contact-sheets desktops clean
 
 all: build
 
@@ -36,6 +36,11 @@ deb:
 
 contact-sheets: build
 	@tools/with-display.sh -- tools/contact-sheet.sh $(BUILD)
+
+# Not part of CI: runs the program under each desktop and prints one table.
+desktops: build
+	@tools/install-deps.sh tools/deps.txt tools/deps-desktops.txt
+	@tools/desktop-matrix.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-fuzz build-deb
