@@ -4,6 +4,8 @@
 // The real program driven the way a person drives it: pointer events through the X server
 // (xdotool), the screen read back from the composited desktop, the settings file read after
 // the run. Needs the X display with a compositor that `make test` provides.
+#include "DesktopProbe.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -21,8 +23,9 @@
 
 namespace {
 
+using namespace yelkora::test;
+
 const QString kProgram = QStringLiteral(YELKORA_BINARY_DIR "/yelkora");
-constexpr QRgb kDesktop = 0x3a6ea5; // tools/with-display.sh's background
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
@@ -42,19 +45,6 @@ QByteArray run(const QString& program, const QStringList& arguments) {
 void clickAt(const QPoint& at, int button = 1) {
     run("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
                     "click", QString::number(button)});
-}
-
-QImage screenshot() {
-    QTemporaryDir dir;
-    const QString file = dir.filePath("screen.png");
-    run("import", {"-window", "root", file});
-    return QImage(file);
-}
-
-bool isDesktop(QRgb pixel) {
-    const QRgb d = kDesktop;
-    return std::abs(qRed(pixel) - qRed(d)) < 8 && std::abs(qGreen(pixel) - qGreen(d)) < 8 &&
-           std::abs(qBlue(pixel) - qBlue(d)) < 8;
 }
 
 class X11 {
@@ -142,30 +132,6 @@ public:
 private:
     xcb_connection_t* m_c;
 };
-
-// Waits until `condition` holds, stepping the event loop; false after `ms`.
-template <typename F> bool waitFor(F condition, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
-
-// A point of the tree window that the scene has drawn, near the middle of the crown.
-QPoint drawnPointIn(const QRect& window) {
-    const QImage screen = screenshot();
-    const int x = window.center().x();
-    for (int dy = 0; dy < window.height() / 3; dy += 4) {
-        const QPoint p(x, window.top() + window.height() * 11 / 20 + dy);
-        if (screen.rect().contains(p) && !isDesktop(screen.pixel(p)))
-            return p;
-    }
-    return {};
-}
 
 } // namespace
 

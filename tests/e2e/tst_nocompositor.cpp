@@ -5,6 +5,8 @@
 // tree window then cuts its own shape from what it drew, so the desktop shows around the
 // tree. CTest runs this test on a private display of its own, started without a compositor
 // (tools/with-display.sh with YELKORA_NO_COMPOSITOR=1).
+#include "DesktopProbe.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
@@ -13,25 +15,11 @@
 
 namespace {
 
+using namespace yelkora::test;
+
 const QString kProgram = QStringLiteral(YELKORA_BINARY_DIR "/yelkora");
-constexpr QRgb kDesktop = 0x3a6ea5; // tools/with-display.sh's background
 // A first run puts the 540-pixel window at the top centre of the 1920 x 1080 screen.
 const QRect kWindow(690, 0, 540, 540);
-
-bool isDesktop(QRgb pixel) {
-    return std::abs(qRed(pixel) - qRed(kDesktop)) < 8 &&
-           std::abs(qGreen(pixel) - qGreen(kDesktop)) < 8 &&
-           std::abs(qBlue(pixel) - qBlue(kDesktop)) < 8;
-}
-
-QImage screenshot(const QTemporaryDir& dir) {
-    const QString file = dir.filePath("screen.png");
-    QProcess import;
-    import.start("import", {"-window", "root", file});
-    if (!import.waitForFinished(20000))
-        return {};
-    return QImage(file);
-}
 
 // What is wrong with the screen, or an empty text when the desktop shows at the window's
 // corners and the tree is drawn down its middle.
@@ -82,7 +70,7 @@ private slots:
         waited.start();
         do {
             QTest::qWait(100);
-            wrong = whatIsWrong(screenshot(home));
+            wrong = whatIsWrong(screenshot());
         } while (!wrong.isEmpty() && program.state() == QProcess::Running &&
                  waited.elapsed() < 60000);
 

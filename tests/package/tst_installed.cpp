@@ -5,6 +5,8 @@
 // `dpkg -x` into a temporary root, and the program started from there in an empty folder,
 // so that nothing of the build tree can help it. Driven through the X server with xdotool;
 // needs the display with a compositor that `make test` provides.
+#include "DesktopProbe.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -16,8 +18,9 @@
 
 namespace {
 
+using namespace yelkora::test;
+
 const QString kCPackConfig = QStringLiteral(YELKORA_BINARY_DIR "/CPackConfig.cmake");
-constexpr QRgb kDesktop = 0x3a6ea5; // tools/with-display.sh's background
 
 struct Output {
     int code = -1;
@@ -46,30 +49,6 @@ void clickAt(const QPoint& at, int button = 1) {
     run("xdotool", {"click", QString::number(button)});
 }
 
-QImage screenshot() {
-    QTemporaryDir dir;
-    const QString file = dir.filePath("screen.png");
-    run("import", {"-window", "root", file});
-    return QImage(file);
-}
-
-bool isDesktop(QRgb pixel) {
-    return std::abs(qRed(pixel) - qRed(kDesktop)) < 8 &&
-           std::abs(qGreen(pixel) - qGreen(kDesktop)) < 8 &&
-           std::abs(qBlue(pixel) - qBlue(kDesktop)) < 8;
-}
-
-template <typename F> bool waitFor(F condition, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(100);
-    }
-    return true;
-}
-
 // The place and size of the viewable window of process `pid` titled `title`, empty while
 // there is none.
 QRect windowOf(qint64 pid, const QString& title) {
@@ -86,17 +65,6 @@ QRect windowOf(qint64 pid, const QString& title) {
             v.insert(line.left(eq), line.mid(eq + 1).toInt());
     }
     return QRect(v.value("X"), v.value("Y"), v.value("WIDTH"), v.value("HEIGHT"));
-}
-
-// A point of `window` where the scene has drawn, down the middle of the crown.
-QPoint drawnPointIn(const QRect& window) {
-    const QImage screen = screenshot();
-    for (int dy = 0; dy < window.height() / 3; dy += 4) {
-        const QPoint p(window.center().x(), window.top() + window.height() * 11 / 20 + dy);
-        if (screen.rect().contains(p) && !isDesktop(screen.pixel(p)))
-            return p;
-    }
-    return {};
 }
 
 } // namespace

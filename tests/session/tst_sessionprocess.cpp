@@ -4,6 +4,8 @@
 // The real program at the end of a session and at a second start: each case runs on an X
 // server of its own (Xvfb, which this test may kill), with folders of its own for the
 // settings and the runtime files, and drives the tree with the pointer through the server.
+#include "DesktopProbe.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,8 @@
 
 namespace {
 
+using namespace yelkora::test;
+
 const QString kProgram = QStringLiteral(YELKORA_BINARY_DIR "/yelkora");
 // Display numbers this test may take; clear of those the test script and people use.
 constexpr int kFirstDisplay = 141;
@@ -34,17 +38,6 @@ struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
 template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
-
-template <typename F> bool waitFor(F condition, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
 
 // An Xvfb of this test's own, which logs every client's process id as it connects.
 class PrivateDisplay {
