@@ -20,7 +20,8 @@
 //   cpu_percent_of_one_core         the program's CPU time over the span (all its threads)
 //   frames_per_s                    frames the program drew and presented over the span
 // for the states idle (speed 0, lamps off; the dog still blinks), lamps (speed 0, lamps on),
-// turning (speed 5, lamps off) and turning_lamps (speed 5, lamps on).
+// turning (speed 5, lamps off) and turning_lamps (speed 5, lamps on). Names of states after
+// the seconds measure only those.
 #include "OffscreenGL.h"
 #include "TTreeW.h"
 #include "X11Desktop.h"
@@ -352,9 +353,11 @@ bool measureAnimated(const QString& program, const AnimatedState& state, int sec
     return true;
 }
 
-int animate(int seconds) {
+int animate(int seconds, const QStringList& only) {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/yelkora");
     for (const AnimatedState& state : kAnimatedStates) {
+        if (!only.isEmpty() && !only.contains(QLatin1String(state.name)))
+            continue;
         double cpu = 0.0;
         double frames = 0.0;
         if (!measureAnimated(program, state, seconds, &cpu, &frames)) {
@@ -385,7 +388,8 @@ int main(int argc, char* argv[]) {
     if (const qsizetype at = arguments.indexOf(QStringLiteral("--animate")); at >= 0) {
         bool given = false;
         const int seconds = arguments.value(at + 1).toInt(&given);
-        return animate(given && seconds > 0 ? seconds : 20);
+        return animate(given && seconds > 0 ? seconds : 20,
+                       given ? arguments.mid(at + 2) : arguments.mid(at + 1));
     }
 
     FrameTimes msaa;

@@ -79,6 +79,42 @@ private:
         return false;
     }
 
+    // Channel differences between two frames: the mean, and how many exceed a few levels.
+    struct Difference {
+        double mean = 0.0;
+        int off = 0;
+        int largest = 0;
+    };
+    static Difference difference(const QImage& a, const QImage& b) {
+        Difference result;
+        qint64 total = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            const uchar* p = a.constScanLine(y);
+            const uchar* q = b.constScanLine(y);
+            for (int x = 0; x < 4 * a.width(); ++x) {
+                const int d = std::abs(int(p[x]) - int(q[x]));
+                result.largest = std::max(result.largest, d);
+                total += d;
+                result.off += d > 4 ? 1 : 0;
+            }
+        }
+        result.mean = double(total) / (4.0 * a.width() * a.height());
+        return result;
+    }
+
+    // The frame as drawn whole, reusing nothing.
+    QImage drawWhole(double time) {
+        m_renderer->setFrameReuse(false);
+        const QImage drawn = draw(time);
+        m_renderer->setFrameReuse(true);
+        return drawn;
+    }
+
+    void stopTheLamps() {
+        for (const auto& animation : m_scene->animations())
+            animation->disable();
+    }
+
     void showOnly(const QStringList& names) {
         for (const auto& model : m_scene->models())
             model->visible = names.contains(model->name);
@@ -217,35 +253,98 @@ private slots:
         for (const double time : {1.2, 2.7, 4.1, 5.9, 7.3}) {
             mixed = draw(time);
             QVERIFY(m_renderer->lastFrameMixed());
-            m_renderer->setLampLayers(false);
-            const QImage drawn = draw(time);
-            m_renderer->setLampLayers(true);
+            QVERIFY(m_renderer->lastFrameRedrawn().isEmpty());
+            const QImage drawn = drawWhole(time);
             QVERIFY(!m_renderer->lastFrameMixed());
-            int largest = 0;
-            qint64 total = 0;
             // Channel values more than a few levels apart: where light saturates a surface
             // (a lantern's glass) the mix is clamped after the sum, the drawn frame per light.
-            int off = 0;
-            for (int y = 0; y < kSide; ++y) {
-                const uchar* a = mixed.constScanLine(y);
-                const uchar* b = drawn.constScanLine(y);
-                for (int x = 0; x < 4 * kSide; ++x) {
-                    const int difference = std::abs(int(a[x]) - int(b[x]));
-                    largest = std::max(largest, difference);
-                    total += difference;
-                    off += difference > 4 ? 1 : 0;
-                }
-            }
-            const double mean = double(total) / (4.0 * kSide * kSide);
-            qInfo("t %.1f: mean %.3f largest %d off %d", time, mean, largest, off);
-            QVERIFY2(mean < 0.25 && off < kSide * kSide * 4 / 1000,
-                     qPrintable(QStringLiteral("mean %1, %2 off").arg(mean).arg(off)));
+            const Difference d = difference(mixed, drawn);
+            qInfo("t %.1f: mean %.3f largest %d off %d", time, d.mean, d.largest, d.off);
+            QVERIFY2(d.mean < 0.25 && d.off < kSide * kSide * 4 / 1000,
+                     qPrintable(QStringLiteral("mean %1, %2 off").arg(d.mean).arg(d.off)));
         }
-        // The dog's blink changes the scene: drawn, not mixed, until it holds still again.
+        // The dog's blink changes one model: the mix stays, with the dog's box drawn over it.
         Model* dog = m_scene->model("Model3D18");
-        dog->meshes.front().material = m_scene->material("LightMaterialSource7");
-        draw(8.0);
-        QVERIFY(!m_renderer->lastFrameMixed());
+        for (const QString eyes : {"LightMaterialSource7", "LightMaterialSource1"}) {
+            dog->meshes.front().material = m_scene->material(eyes);
+            for (const double time : {8.0, 8.05, 8.1}) {
+                mixed = draw(time);
+                QVERIFY(m_renderer->lastFrameMixed());
+                const QRect box = m_renderer->lastFrameRedrawn();
+                QCOMPARE(box.isEmpty(), eyes == "LightMaterialSource1");
+                QVERIFY(box.width() * box.height() < kSide * kSide / 4);
+                const Difference d = difference(mixed, drawWhole(time));
+                QVERIFY2(d.mean < 0.25 && d.off < kSide * kSide * 4 / 1000,
+                         qPrintable(QStringLiteral("%1 at %2: mean %3, %4 off")
+                                        .arg(eyes)
+                                        .arg(time)
+                                        .arg(d.mean)
+                                        .arg(d.off)));
+            }
+        }
+    }
+
+    void aChangeToFewModelsRedrawsTheirBoxAsDrawnWhole_data() {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("change");
+        enum { ShutEyes, Hide, Move };
+        QTest::newRow("the dog's eyes shut") << "Model3D18" << int(ShutEyes);
+        QTest::newRow("a lantern hidden") << "Model3D10" << int(Hide);
+        QTest::newRow("the dog moved") << "Model3D18" << int(Move);
+    }
+
+    void aChangeToFewModelsRedrawsTheirBoxAsDrawnWhole() {
+        QFETCH(QString, model);
+        QFETCH(int, change);
+        stopTheLamps();
+        const QImage before = draw(1.0);
+        QCOMPARE(m_renderer->lastFrameRedrawn(), QRect(0, 0, kSide, kSide));
+        // Nothing changed: nothing is drawn.
+        QCOMPARE(draw(1.05), before);
+        QVERIFY(m_renderer->lastFrameRedrawn().isEmpty());
+
+        Model* changed = m_scene->model(model);
+        if (change == 0)
+            changed->meshes.front().material = m_scene->material("LightMaterialSource7");
+        else if (change == 1)
+            changed->visible = false;
+        else
+            changed->position += QVector3D(0.3f, 0.0f, 0.0f);
+        const QImage boxed = draw(1.1);
+        const QRect box = m_renderer->lastFrameRedrawn();
+        QVERIFY2(!box.isEmpty() && box.width() * box.height() < kSide * kSide / 4,
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(box.x())
+                                .arg(box.y())
+                                .arg(box.width())
+                                .arg(box.height())));
+        QVERIFY(boxed != before);
+        // Exactly the pixels a whole frame has: the same triangles cover each pixel inside
+        // the box, and outside it nothing changed.
+        QCOMPARE(boxed, drawWhole(1.1));
+    }
+
+    void aSceneBackAsItWasGetsTheFrameBefore() {
+        stopTheLamps();
+        Model* dog = m_scene->model("Model3D18");
+        Material* open = dog->meshes.front().material;
+        Material* shut = m_scene->material("LightMaterialSource7");
+        const QImage opened = draw(1.0);
+        dog->meshes.front().material = shut;
+        const QImage closed = draw(1.1);
+        QVERIFY(closed != opened);
+        for (int blink = 0; blink < 2; ++blink) {
+            dog->meshes.front().material = open;
+            QCOMPARE(draw(2.0 + blink), opened);
+            QVERIFY(m_renderer->lastFrameRedrawn().isEmpty());
+            dog->meshes.front().material = shut;
+            QCOMPARE(draw(2.1 + blink), closed);
+            QVERIFY(m_renderer->lastFrameRedrawn().isEmpty());
+        }
+        // Anything else changed: drawn again.
+        m_scene->model("Model3D18")->visible = false;
+        draw(4.0);
+        QVERIFY(!m_renderer->lastFrameRedrawn().isEmpty());
     }
 
     void multisamplingSoftensTheEdges() {

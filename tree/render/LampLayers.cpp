@@ -118,21 +118,25 @@ std::vector<LampGroup> lampGroups(const Scene& scene) {
     return groups;
 }
 
-std::vector<std::uint64_t> stillSceneKey(const Scene& scene, const std::vector<LampGroup>& groups) {
-    std::vector<std::uint64_t> key;
-    key.reserve(1024);
+SceneKey stillSceneKey(const Scene& scene, const std::vector<LampGroup>& groups) {
+    SceneKey result;
+    std::vector<std::uint64_t>& key = result.shared;
+    key.reserve(512);
     pushMatrix(key, scene.camera.viewMatrix());
     pushFloat(key, scene.camera.angleOfView);
     pushFloat(key, scene.camera.nearPlane);
     pushFloat(key, scene.camera.farPlane);
+    result.models.reserve(scene.models().size());
     for (const auto& model : scene.models()) {
-        key.push_back(model->visible ? 1 : 0);
+        std::vector<std::uint64_t>& own = result.models.emplace_back();
+        own.push_back(std::bit_cast<std::uintptr_t>(model.get()));
+        own.push_back(model->visible ? 1 : 0);
         if (!model->visible)
             continue;
-        pushMatrix(key, model->localToScene());
+        pushMatrix(own, model->localToScene());
         for (const ModelMesh& mesh : model->meshes) {
-            key.push_back(std::bit_cast<std::uintptr_t>(mesh.geometry.get()));
-            key.push_back(std::bit_cast<std::uintptr_t>(mesh.material));
+            own.push_back(std::bit_cast<std::uintptr_t>(mesh.geometry.get()));
+            own.push_back(std::bit_cast<std::uintptr_t>(mesh.material));
         }
     }
     for (const auto& light : scene.lights()) {
@@ -154,7 +158,21 @@ std::vector<std::uint64_t> stillSceneKey(const Scene& scene, const std::vector<L
         key.push_back(static_cast<std::uint64_t>(material->shininess));
         key.push_back(qHash(material->texture));
     }
-    return key;
+    return result;
+}
+
+std::optional<std::vector<std::size_t>> changedModels(const SceneKey& from, const SceneKey& to) {
+    if (from.shared != to.shared || from.models.size() != to.models.size())
+        return std::nullopt;
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < to.models.size(); ++i) {
+        // The first entry names the model: another model in its place changes everything.
+        if (from.models[i].front() != to.models[i].front())
+            return std::nullopt;
+        if (from.models[i] != to.models[i])
+            changed.push_back(i);
+    }
+    return changed;
 }
 
 } // namespace yelkora

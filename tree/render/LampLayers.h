@@ -12,6 +12,7 @@
 #include "SceneModel.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace yelkora {
@@ -41,7 +42,23 @@ struct LampGroup {
 std::vector<LampGroup> lampGroups(const Scene& scene);
 
 // Everything else a frame of the scene depends on, as numbers: equal keys mean frames that
-// differ only in the groups' weights.
-std::vector<std::uint64_t> stillSceneKey(const Scene& scene, const std::vector<LampGroup>& groups);
+// differ only in the groups' weights. What every pixel may depend on (the camera, the lights,
+// the materials) is kept apart from each model's own part (its place, visibility, meshes and
+// their bindings): where only models' own parts differ, only their pixels do.
+struct SceneKey {
+    std::vector<std::uint64_t> shared;
+    std::vector<std::vector<std::uint64_t>> models; // in the scene's drawing order
+    bool empty() const { return shared.empty(); }
+    void clear() {
+        shared.clear();
+        models.clear();
+    }
+    bool operator==(const SceneKey&) const = default;
+};
+SceneKey stillSceneKey(const Scene& scene, const std::vector<LampGroup>& groups);
+
+// The models whose own parts differ between two keys, by index; nothing when the shared
+// parts differ (or the models are not the same ones), so that the whole frame changes.
+std::optional<std::vector<std::size_t>> changedModels(const SceneKey& from, const SceneKey& to);
 
 } // namespace yelkora

@@ -229,6 +229,19 @@ Renderer::GpuMesh* Renderer::uploadMesh(const std::shared_ptr<const MeshGeometry
     mesh.geometry = shared;
     mesh.indexCount = static_cast<GLsizei>(geometry.indices.size());
     mesh.closed = findClosed && meshIsClosed(geometry);
+    if (vertexCount > 0) {
+        const float* p = geometry.positions.data();
+        mesh.lowest = mesh.highest = QVector3D(p[0], p[1], p[2]);
+        for (std::size_t i = 1; i < vertexCount; ++i) {
+            const QVector3D v(p[3 * i], p[3 * i + 1], p[3 * i + 2]);
+            mesh.lowest = QVector3D(std::min(mesh.lowest.x(), v.x()),
+                                    std::min(mesh.lowest.y(), v.y()),
+                                    std::min(mesh.lowest.z(), v.z()));
+            mesh.highest = QVector3D(std::max(mesh.highest.x(), v.x()),
+                                     std::max(mesh.highest.y(), v.y()),
+                                     std::max(mesh.highest.z(), v.z()));
+        }
+    }
     glGenVertexArrays(1, &mesh.vao);
     glBindVertexArray(mesh.vao);
 
@@ -370,6 +383,11 @@ void Renderer::upload(const Scene& scene, const AssetLibrary& library) {
     // The textures of bound materials are decoded and filtered on a worker thread (started
     // here unless the owner started it earlier) while this thread uploads the meshes.
     prepareTextures(scene, library);
+    // Frames kept from before may have shown other meshes under the same keys.
+    m_sceneKey.clear();
+    m_spareKey.clear();
+    m_lampLayersKey.clear();
+    m_stillKey.clear();
 
     // Which meshes are closed is worked out on another thread as well; until it is known
     // a new mesh counts as open.
@@ -464,16 +482,19 @@ void Renderer::setSamples(int samples) {
 }
 
 void Renderer::deleteFramebuffers() {
-    const GLuint framebuffers[] = {m_msaaFbo, m_sceneFbo, m_layerFbo};
-    glDeleteFramebuffers(3, framebuffers);
+    const GLuint framebuffers[] = {m_msaaFbo, m_sceneFbo, m_layerFbo, m_spareFbo};
+    glDeleteFramebuffers(4, framebuffers);
     const GLuint renderbuffers[] = {m_msaaColor, m_msaaDepth, m_sceneDepth};
     glDeleteRenderbuffers(3, renderbuffers);
-    const GLuint textures[] = {m_sceneColor, m_layerColor};
-    glDeleteTextures(2, textures);
+    const GLuint textures[] = {m_sceneColor, m_layerColor, m_spareColor};
+    glDeleteTextures(3, textures);
     m_msaaFbo = m_msaaColor = m_msaaDepth = 0;
     m_sceneFbo = m_sceneColor = m_sceneDepth = 0;
     m_layerFbo = m_layerColor = 0;
+    m_spareFbo = m_spareColor = 0;
     m_keptFbo = 0;
+    m_sceneKey.clear();
+    m_spareKey.clear();
     deleteLampLayers();
     m_frameSize = QSize();
     m_fboSamples = -1;
@@ -508,6 +529,9 @@ void Renderer::ensureFramebuffers(const QSize& size) {
     }
     // The layer the opacity fade is drawn into.
     colourTexture(m_layerColor, m_layerFbo);
+    // The frame before, which trades places with the scene's; the depth goes along.
+    colourTexture(m_spareColor, m_spareFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_sceneDepth);
 
     if (m_samples > 0) {
         // A window surface asked for samples gets none on X11; a multisampled framebuffer
@@ -565,10 +589,19 @@ void Renderer::setFrameUniforms(Program& target, const Scene& scene) {
     glUniform1f(target.lightSpill, m_shading.lightSpill);
 }
 
-void Renderer::drawScene(Scene& scene, const QSize& size, int samples) {
+void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRect& box) {
     glViewport(0, 0, size.width(), size.height());
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glBindFramebuffer(GL_FRAMEBUFFER, samples > 0 ? m_msaaFbo : m_sceneFbo);
+    // A box is in pixels from the top left; OpenGL counts rows from the bottom.
+    const QRect region = box.isEmpty() ? QRect(QPoint(), size) : box;
+    const GLint regionY = size.height() - 1 - region.bottom();
+    const bool boxed = region != QRect(QPoint(), size);
+    if (boxed) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(region.x(), regionY, region.width(), region.height());
+    }
+    const std::vector<QRect> reach = boxed ? modelBoxes(scene, size) : std::vector<QRect>();
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -629,8 +662,12 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples) {
     glDisable(GL_CULL_FACE);
     glActiveTexture(GL_TEXTURE0 + kTextureUnit);
 
-    for (const auto& model : scene.models()) {
+    for (std::size_t index = 0; index < scene.models().size(); ++index) {
+        const auto& model = scene.models()[index];
         if (!model->visible || model->meshes.empty())
+            continue;
+        // Outside the box a model changes no pixel that is drawn.
+        if (boxed && !reach[index].intersects(region))
             continue;
         const QMatrix4x4 toScene = model->localToScene();
         const QMatrix4x4 mvp = viewProjection * toScene;
@@ -704,10 +741,152 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples) {
     if (samples > 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_msaaFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_sceneFbo);
-        glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(),
+        const GLint x1 = region.x() + region.width();
+        const GLint y1 = regionY + region.height();
+        glBlitFramebuffer(region.x(), regionY, x1, y1, region.x(), regionY, x1, y1,
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
+    glDisable(GL_SCISSOR_TEST);
     dropBatchFence();
+}
+
+std::vector<QRect> Renderer::modelBoxes(const Scene& scene, const QSize& size) {
+    // A pixel's margin for rounding; multisampling never reaches past a covered pixel.
+    constexpr int kMargin = 2;
+    const QRect frame(QPoint(), size);
+    const QMatrix4x4 viewProjection =
+        scene.camera.projectionMatrix(size.width(), size.height()) * scene.camera.viewMatrix();
+    std::vector<QRect> boxes;
+    boxes.reserve(scene.models().size());
+    for (const auto& model : scene.models()) {
+        QRect& box = boxes.emplace_back();
+        if (!model->visible)
+            continue;
+        const QMatrix4x4 mvp = viewProjection * model->localToScene();
+        float left = 1e30f, right = -1e30f, top = 1e30f, bottom = -1e30f;
+        bool anywhere = false;
+        for (const ModelMesh& mesh : model->meshes) {
+            if (!mesh.geometry || !mesh.material)
+                continue;
+            const GpuMesh* gpu = uploadMesh(mesh.geometry);
+            for (int corner = 0; corner < 8 && !anywhere; ++corner) {
+                const QVector4D own((corner & 1 ? gpu->highest : gpu->lowest).x(),
+                                    (corner & 2 ? gpu->highest : gpu->lowest).y(),
+                                    (corner & 4 ? gpu->highest : gpu->lowest).z(), 1.0f);
+                const QVector4D clip = mvp * own;
+                if (clip.w() <= 1e-4f) {
+                    anywhere = true; // reaches behind the camera: no bound on the screen
+                    break;
+                }
+                const float x = (clip.x() / clip.w() * 0.5f + 0.5f) * size.width();
+                const float y = (0.5f - clip.y() / clip.w() * 0.5f) * size.height();
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        if (anywhere) {
+            box = frame;
+        } else if (left <= right) {
+            const auto clampToInt = [](float v) {
+                return static_cast<int>(std::clamp(v, -1e6f, 1e6f));
+            };
+            box = QRect(QPoint(clampToInt(std::floor(left)) - kMargin,
+                               clampToInt(std::floor(top)) - kMargin),
+                        QPoint(clampToInt(std::ceil(right)) + kMargin,
+                               clampToInt(std::ceil(bottom)) + kMargin)) &
+                  frame;
+        }
+    }
+    return boxes;
+}
+
+SceneKey Renderer::frameKey(const Scene& scene, const std::vector<LampGroup>& groups,
+                            const QSize& size, int samples) const {
+    SceneKey key = stillSceneKey(scene, groups);
+    key.shared.insert(key.shared.end(), {static_cast<std::uint64_t>(size.width()),
+                                         static_cast<std::uint64_t>(size.height()),
+                                         static_cast<std::uint64_t>(samples)});
+    for (float value :
+         {m_shading.ambientLight, m_shading.wrap, m_shading.constantAttenuation,
+          m_shading.linearAttenuation, m_shading.quadraticAttenuation, m_shading.lightSpill})
+        key.shared.push_back(std::bit_cast<std::uint32_t>(value));
+    return key;
+}
+
+namespace {
+
+// The pixels that can differ between two frames whose keys differ only in `changed` models:
+// where those models were and where they are now.
+QRect changedArea(const std::vector<std::size_t>& changed, const std::vector<QRect>& before,
+                  const std::vector<QRect>& now) {
+    QRect area;
+    for (std::size_t index : changed) {
+        if (index < before.size())
+            area |= before[index];
+        if (index < now.size())
+            area |= now[index];
+    }
+    return area;
+}
+
+// Worth drawing as a box rather than whole: beyond this share of the frame the box's own
+// costs (the copy of the frame before) outweigh what it saves.
+bool worthABox(const QRect& box, const QSize& size) {
+    return static_cast<qint64>(box.width()) * box.height() * 2 <
+           static_cast<qint64>(size.width()) * size.height();
+}
+
+} // namespace
+
+void Renderer::keepSpare() {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_spareFbo);
+    glBlitFramebuffer(0, 0, m_frameSize.width(), m_frameSize.height(), 0, 0, m_frameSize.width(),
+                      m_frameSize.height(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    m_spareKey = m_sceneKey;
+    m_spareBoxes = m_sceneBoxes;
+    m_spareCoverage = m_sceneCoverage;
+}
+
+void Renderer::swapSpare() {
+    std::swap(m_sceneFbo, m_spareFbo);
+    std::swap(m_sceneColor, m_spareColor);
+    std::swap(m_sceneKey, m_spareKey);
+    std::swap(m_sceneBoxes, m_spareBoxes);
+    std::swap(m_sceneCoverage, m_spareCoverage);
+}
+
+void Renderer::drawStill(Scene& scene, const QSize& size, int samples) {
+    SceneKey key = frameKey(scene, {}, size, samples);
+    const QRect frame(QPoint(), size);
+    if (!m_sceneKey.empty() && key == m_sceneKey) {
+        m_lastRedrawn = QRect(); // the frame shows this scene already
+        return;
+    }
+    if (!m_spareKey.empty() && key == m_spareKey) {
+        swapSpare(); // back to the frame before (the dog's eyes open again)
+        m_lastRedrawn = QRect();
+        return;
+    }
+    std::vector<QRect> boxes = modelBoxes(scene, size);
+    QRect box = frame;
+    if (!m_sceneKey.empty()) {
+        if (const auto changed = changedModels(m_sceneKey, key))
+            box = changedArea(*changed, m_sceneBoxes, boxes);
+    }
+    if (box != frame && worthABox(box, size)) {
+        keepSpare();
+        if (!box.isEmpty())
+            drawScene(scene, size, samples, box);
+    } else {
+        drawScene(scene, size, samples);
+        box = frame;
+    }
+    m_lastRedrawn = box;
+    m_sceneKey = std::move(key);
+    m_sceneBoxes = std::move(boxes);
 }
 
 void Renderer::deleteLampLayers() {
@@ -769,26 +948,39 @@ bool Renderer::mixLampLayers(Scene& scene, const QSize& size, int samples) {
         m_stillFrames = 0;
         return false;
     }
-    std::vector<std::uint64_t> key = stillSceneKey(scene, groups);
-    key.insert(key.end(),
-               {static_cast<std::uint64_t>(size.width()), static_cast<std::uint64_t>(size.height()),
-                static_cast<std::uint64_t>(samples)});
-    for (float value :
-         {m_shading.ambientLight, m_shading.wrap, m_shading.constantAttenuation,
-          m_shading.linearAttenuation, m_shading.quadraticAttenuation, m_shading.lightSpill})
-        key.push_back(std::bit_cast<std::uint32_t>(value));
-    if (key != m_lampLayersKey) {
+    SceneKey key = frameKey(scene, groups, size, samples);
+    // Drawn over the mix: the pixels of models that have changed since the layers were drawn.
+    QRect patch;
+    if (key == m_lampLayersKey) {
+        m_stillKey.clear();
+        m_stillFrames = 0;
+    } else {
         // Only a scene that holds still is worth the layers.
         if (key == m_stillKey) {
             ++m_stillFrames;
         } else {
-            m_stillKey = std::move(key);
+            m_stillKey = key;
             m_stillFrames = 1;
         }
-        if (m_stillFrames < kStillFramesBeforeLayers)
-            return false;
-        buildLampLayers(scene, size, samples, groups);
-        m_lampLayersKey = m_stillKey;
+        std::vector<QRect> boxes = modelBoxes(scene, size);
+        if (m_stillFrames >= kStillFramesBeforeLayers) {
+            buildLampLayers(scene, size, samples, groups);
+            m_layersCoverage = ++m_coverageCount;
+            m_lampLayersKey = std::move(key);
+            m_lampLayersBoxes = std::move(boxes);
+            m_stillKey.clear();
+            m_stillFrames = 0;
+        } else {
+            // A short change of a few models (the dog's blink) keeps the layers.
+            const auto changed = m_lampLayersKey.empty()
+                                     ? std::nullopt
+                                     : changedModels(m_lampLayersKey, key);
+            if (!changed)
+                return false;
+            patch = changedArea(*changed, m_lampLayersBoxes, boxes);
+            if (!worthABox(patch, size))
+                return false;
+        }
     }
 
     std::array<float, kMaxLampGroups> weights{};
@@ -808,6 +1000,9 @@ bool Renderer::mixLampLayers(Scene& scene, const QSize& size, int samples) {
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
     m_lampMixProgram.release();
+    if (!patch.isEmpty())
+        drawScene(scene, size, samples, patch);
+    m_lastRedrawn = patch;
     return true;
 }
 
@@ -825,6 +1020,7 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
     glViewport(0, 0, size.width(), size.height());
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    m_lastRedrawn = QRect(QPoint(), size);
     if (opacity <= 0.0f) {
         m_shapeKept = m_lastFrameMixed = false;
         // Nothing of a fully faded scene shows; leave a transparent frame.
@@ -832,13 +1028,29 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
         glClear(GL_COLOR_BUFFER_BIT);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         m_keptFbo = m_sceneFbo;
+        m_sceneKey.clear();
+        m_shownCoverage = m_sceneCoverage = ++m_coverageCount;
         return;
     }
 
-    const bool mixed = !reduced && m_lampLayersEnabled && mixLampLayers(scene, size, samples);
-    if (!mixed)
+    const bool reuse = !reduced && m_reuseEnabled;
+    const bool mixed = reuse && mixLampLayers(scene, size, samples);
+    if (mixed) {
+        m_sceneKey.clear(); // a mix is not exactly any drawn frame
+    } else if (reuse) {
+        drawStill(scene, size, samples);
+    } else {
         drawScene(scene, size, samples);
-    m_shapeKept = mixed && m_lastFrameMixed && opacity == m_lastOpacity;
+        m_sceneKey.clear();
+    }
+    // A mix alone covers what the layers' base covers; anything drawn may cover other pixels.
+    if (mixed && m_lastRedrawn.isEmpty())
+        m_sceneCoverage = m_layersCoverage;
+    else if (!m_lastRedrawn.isEmpty())
+        m_sceneCoverage = ++m_coverageCount;
+    // The same pixels covered as the frame before: the window's shape stays.
+    m_shapeKept = m_sceneCoverage == m_shownCoverage && opacity == m_lastOpacity;
+    m_shownCoverage = m_sceneCoverage;
     m_lastFrameMixed = mixed;
     m_lastOpacity = opacity;
     m_keptFbo = m_sceneFbo;

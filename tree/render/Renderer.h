@@ -10,6 +10,7 @@
 // time or when the frame size changes.
 #pragma once
 
+#include "LampLayers.h"
 #include "SceneModel.h"
 #include "TextureLevels.h"
 
@@ -19,6 +20,7 @@
 #include <memory>
 #include <QHash>
 #include <QImage>
+#include <QRect>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
 #include <QSize>
@@ -30,7 +32,6 @@
 namespace yelkora {
 
 class AssetLibrary;
-struct LampGroup;
 
 // Whether the mesh is a closed, consistently wound surface (every edge, matched by position,
 // used once in each direction): then its back faces never show and can be culled, and only
@@ -94,8 +95,15 @@ public:
     void setSoftwareRasterizer(bool software) { m_softwareRasterizer = software; }
     // Samples per pixel of the last frame drawn: 0 for a single-sampled one.
     int lastFrameSamples() const { return m_lastFrameSamples; }
-    // Mixing the lamps' blink from layers, on by default; off, every frame is drawn.
-    void setLampLayers(bool enabled) { m_lampLayersEnabled = enabled; }
+    // Reusing what earlier frames drew, on by default: a still scene's blinking lamps are
+    // mixed from layers, a change confined to a few models (the dog's blink) redraws only
+    // their box, and a scene that returns to the frame before it (the eyes open again)
+    // gets that frame back. Off, every frame is drawn whole.
+    void setFrameReuse(bool enabled) { m_reuseEnabled = enabled; }
+    void setLampLayers(bool enabled) { setFrameReuse(enabled); } // the older name
+    // The part of the last frame that was drawn: the whole frame, a box around what changed,
+    // or nothing when an earlier frame (or the lamps' layers alone) made it.
+    QRect lastFrameRedrawn() const { return m_lastRedrawn; }
     // Whether the last frame was mixed from the lamps' layers rather than drawn.
     bool lastFrameMixed() const { return m_lastFrameMixed; }
     // The last frame covers exactly the pixels the one before did (a blink step mixed from
@@ -135,6 +143,7 @@ private:
         GLsizei indexCount = 0;
         GLenum indexType = 0;
         bool closed = false; // every edge shared by two faces: back faces can be culled
+        QVector3D lowest, highest; // the box around its positions, in its own units
     };
     struct Texture {
         GLuint id = 0;
@@ -160,8 +169,21 @@ private:
     void ensureFramebuffers(const QSize& size);
     void deleteFramebuffers();
     void setFrameUniforms(Program& program, const Scene& scene);
-    // Draws the scene into the scene framebuffer (resolved when multisampled).
-    void drawScene(Scene& scene, const QSize& size, int samples);
+    // Draws the scene into the scene framebuffer (resolved when multisampled). Given a box,
+    // only the pixels inside it are drawn, from the models that reach into it; the rest of
+    // the frame keeps what it held.
+    void drawScene(Scene& scene, const QSize& size, int samples, const QRect& box = {});
+    // Where each model can show on the frame (empty for a hidden one), in pixels from the
+    // top left; a model reaching behind the camera may show anywhere.
+    std::vector<QRect> modelBoxes(const Scene& scene, const QSize& size);
+    // The frame's key: the scene's, with what else decides the picture (size, samples, shading).
+    SceneKey frameKey(const Scene& scene, const std::vector<LampGroup>& groups, const QSize& size,
+                      int samples) const;
+    // A still frame without mixed lamps: drawn whole, only around what changed since the
+    // frame before, or taken back from the frame before that.
+    void drawStill(Scene& scene, const QSize& size, int samples);
+    void keepSpare();
+    void swapSpare();
     // A still scene whose only change is the lamps' blink is mixed from layers drawn once;
     // false when the frame has to be drawn.
     bool mixLampLayers(Scene& scene, const QSize& size, int samples);
@@ -197,14 +219,26 @@ private:
     GLuint m_sceneFbo = 0, m_sceneColor = 0, m_sceneDepth = 0;
     GLuint m_layerFbo = 0, m_layerColor = 0;
     GLuint m_keptFbo = 0;
+    // The frame before the scene framebuffer's, kept for a scene that returns to it.
+    GLuint m_spareFbo = 0, m_spareColor = 0;
+    // What the scene and spare framebuffers show exactly as drawn (empty when unknown or
+    // mixed), and where each model showed on them.
+    SceneKey m_sceneKey, m_spareKey;
+    std::vector<QRect> m_sceneBoxes, m_spareBoxes;
+    QRect m_lastRedrawn;
+    // Which pixels a frame covers, as a number: equal numbers, equal coverage.
+    std::uint64_t m_coverageCount = 0;
+    std::uint64_t m_sceneCoverage = 0, m_spareCoverage = 0, m_layersCoverage = 0;
+    std::uint64_t m_shownCoverage = 0; // of the last frame made
 
     // The lamps' layers (a texture array, layer 0 the unlit scene) and what they show.
     GLuint m_lampLayers = 0, m_lampFbo = 0;
     int m_lampLayerCount = 0;
-    std::vector<std::uint64_t> m_lampLayersKey;
-    std::vector<std::uint64_t> m_stillKey; // the scene as the last frames showed it
-    int m_stillFrames = 0;                 // frames in a row that showed it so
-    bool m_lampLayersEnabled = true;
+    SceneKey m_lampLayersKey;
+    std::vector<QRect> m_lampLayersBoxes;
+    SceneKey m_stillKey;   // the scene as the last frames showed it
+    int m_stillFrames = 0; // frames in a row that showed it so
+    bool m_reuseEnabled = true;
     bool m_lastFrameMixed = false;
     bool m_shapeKept = false;
     float m_lastOpacity = -1.0f;
