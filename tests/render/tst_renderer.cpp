@@ -251,6 +251,8 @@ private slots:
             mixed = draw(0.5 + 0.05 * frame);
         QVERIFY(m_renderer->lastFrameMixed());
         for (const double time : {1.2, 2.7, 4.1, 5.9, 7.3}) {
+            // The second of two mixes in a row covers only the tiles the lamps change.
+            draw(time - 0.05);
             mixed = draw(time);
             QVERIFY(m_renderer->lastFrameMixed());
             QVERIFY(m_renderer->lastFrameRedrawn().isEmpty());

@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // The pure parts of the window's plumbing: the input-shape rectangles cut from a frame's
-// alpha, the closed-surface test that decides which meshes are culled, and the mipmap
-// levels made on the CPU.
+// alpha, the closed-surface test that decides which meshes are culled, the mipmap levels
+// made on the CPU and the tiles a mix of the lamps' layers covers.
+#include "LampLayers.h"
 #include "Renderer.h"
 #include "X11Desktop.h"
 
@@ -219,6 +220,38 @@ private slots:
         quad.indices = {0, 1, 2, 0, 2, 3};
         QVERIFY(!yelkora::meshIsClosed(quad));
         QVERIFY(!yelkora::meshIsClosed(yelkora::MeshGeometry{}));
+    }
+
+    void tilesWhereTheLampsChangeTheFrame_data() {
+        // Layers of 10 x 6 pixels in tiles of 4: columns 0-3, 4-7, 8-9; rows 0-3, 4-5. Each
+        // case changes one colour channel of pixels in the layer given.
+        QTest::addColumn<QList<QPoint>>("changed");
+        QTest::addColumn<int>("layer");
+        QTest::addColumn<Rects>("tiles");
+        QTest::newRow("nothing changes") << QList<QPoint>{} << 1 << Rects{};
+        QTest::newRow("one pixel, one tile") << QList<QPoint>{{5, 1}} << 1 << Rects{{4, 0, 4, 4}};
+        QTest::newRow("neighbours join, clipped at the edges")
+            << QList<QPoint>{{3, 5}, {9, 4}, {4, 4}} << 2 << Rects{{0, 4, 10, 2}};
+        QTest::newRow("a gap keeps them apart")
+            << QList<QPoint>{{0, 0}, {8, 3}} << 2 << Rects{{0, 0, 4, 4}, {8, 0, 2, 4}};
+    }
+
+    void tilesWhereTheLampsChangeTheFrame() {
+        QFETCH(QList<QPoint>, changed);
+        QFETCH(int, layer);
+        QFETCH(Rects, tiles);
+        constexpr int kWidth = 10, kHeight = 6, kLayers = 3;
+        // Every layer the same opaque grey, but where a pixel is changed in one of them; a
+        // change of alpha alone is not a change a mix can make.
+        std::vector<std::uint8_t> layers(kWidth * kHeight * 4 * kLayers, 90);
+        for (std::size_t i = 3; i < layers.size(); i += 4)
+            layers[i] = 255;
+        layers[(kWidth * kHeight + 2) * 4 + 3] = 0;
+        for (const QPoint& p : changed)
+            layers[((layer * kHeight + p.y()) * kWidth + p.x()) * 4 + 1] += 1;
+        const std::vector<QRect> found =
+            yelkora::changingTiles(layers.data(), QSize(kWidth, kHeight), kLayers, 4);
+        QCOMPARE(Rects(found.begin(), found.end()), tiles);
     }
 };
 

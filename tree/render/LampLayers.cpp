@@ -141,6 +141,9 @@ SceneKey stillSceneKey(const Scene& scene, const std::vector<LampGroup>& groups)
     }
     for (const auto& light : scene.lights()) {
         key.push_back((light->enabled ? 2 : 0) | (light->type == LightType::Point ? 1 : 0));
+        // A light switched off lights nothing, whatever colour its animation gives it.
+        if (!light->enabled)
+            continue;
         pushVector(key, light->scenePosition());
         pushVector(key, light->sceneDirection());
         key.push_back(colourOrMark(light->color, groups, [&light](const LampGroup::Member& m) {
@@ -159,6 +162,45 @@ SceneKey stillSceneKey(const Scene& scene, const std::vector<LampGroup>& groups)
         key.push_back(qHash(material->texture));
     }
     return result;
+}
+
+std::vector<QRect> changingTiles(const std::uint8_t* layers, const QSize& size, int layerCount,
+                                 int tile) {
+    std::vector<QRect> rectangles;
+    const int width = size.width();
+    const int height = size.height();
+    if (layerCount < 2 || width <= 0 || height <= 0 || tile <= 0)
+        return rectangles;
+    const std::size_t layerBytes = static_cast<std::size_t>(width) * height * 4;
+    const int columns = (width + tile - 1) / tile;
+    std::vector<char> changing(static_cast<std::size_t>(columns));
+    for (int top = 0; top < height; top += tile) {
+        const int bottom = std::min(height, top + tile);
+        std::fill(changing.begin(), changing.end(), 0);
+        for (int y = top; y < bottom; ++y) {
+            const std::uint8_t* base = layers + static_cast<std::size_t>(y) * width * 4;
+            for (int layer = 1; layer < layerCount; ++layer) {
+                const std::uint8_t* row = base + layer * layerBytes;
+                for (int x = 0; x < width; ++x) {
+                    const int i = 4 * x;
+                    if (row[i] != base[i] || row[i + 1] != base[i + 1] || row[i + 2] != base[i + 2])
+                        changing[static_cast<std::size_t>(x / tile)] = 1;
+                }
+            }
+        }
+        for (int column = 0; column < columns;) {
+            if (!changing[static_cast<std::size_t>(column)]) {
+                ++column;
+                continue;
+            }
+            const int first = column;
+            while (column < columns && changing[static_cast<std::size_t>(column)])
+                ++column;
+            const int left = first * tile;
+            rectangles.emplace_back(left, top, std::min(width, column * tile) - left, bottom - top);
+        }
+    }
+    return rectangles;
 }
 
 std::optional<std::vector<std::size_t>> changedModels(const SceneKey& from, const SceneKey& to) {

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <QRect>
+#include <QSize>
 #include <vector>
 
 namespace yelkora {
@@ -56,6 +58,13 @@ struct SceneKey {
     bool operator==(const SceneKey&) const = default;
 };
 SceneKey stillSceneKey(const Scene& scene, const std::vector<LampGroup>& groups);
+
+// Where a mix of the layers can differ from the layers' base: `layers` holds `layerCount`
+// frames of `size` pixels, RGBA, one after the other, rows in any order. Each tile of
+// `tile` pixels square in which some layer's colour differs from the base's counts; the
+// answer joins neighbouring tiles of a row into rectangles, in the layers' own rows.
+std::vector<QRect> changingTiles(const std::uint8_t* layers, const QSize& size, int layerCount,
+                                 int tile);
 
 // The models whose own parts differ between two keys, by index; nothing when the shared
 // parts differ (or the models are not the same ones), so that the whole frame changes.

@@ -30,9 +30,11 @@ constexpr GLuint kTextureUnit = 0;
 // triangles, and letting only one batch wait while the next is prepared, bounds that.
 constexpr std::size_t kTrianglesPerBatch = 10000;
 // The lamps' layers are drawn once the scene has held still, but for the blink, for this
-// many frames: a dog's blink (two or three frames) does not make new layers.
+// many frames: a short change of a few models (the dog's blink, two or three frames) is
+// drawn over the mix and makes no new layers.
 constexpr int kStillFramesBeforeLayers = 6;
 constexpr int kMaxLampGroups = 8; // as many weights as the mixing shader takes
+constexpr int kLampTile = 16;     // pixels per side of the tiles a mix covers
 // Never block a frame for long on a batch: after this the frame goes on regardless.
 constexpr GLuint64 kBatchWaitNs = 1'000'000'000;
 
@@ -158,6 +160,24 @@ bool Renderer::buildProgram(Program& target, const QByteArray& defines, QString*
     return true;
 }
 
+bool Renderer::buildMixProgram(MixProgram& target, const QString& vertexShader, QString* error) {
+    QOpenGLShaderProgram& program = target.program;
+    if (!program.addShaderFromSourceFile(QOpenGLShader::Vertex, vertexShader) ||
+        !program.addShaderFromSourceFile(QOpenGLShader::Fragment,
+                                         QStringLiteral(":/shaders/lampmix.frag")) ||
+        !program.link()) {
+        if (error)
+            *error = program.log();
+        return false;
+    }
+    target.groupCount = program.uniformLocation("u_groupCount");
+    target.weights = program.uniformLocation("u_weights");
+    program.bind();
+    glUniform1i(program.uniformLocation("u_layers"), kTextureUnit);
+    program.release();
+    return true;
+}
+
 bool Renderer::initialize(QString* error) {
     if (m_initialized)
         return true;
@@ -184,20 +204,17 @@ bool Renderer::initialize(QString* error) {
         return false;
     }
     m_layerOpacity = m_layerProgram.uniformLocation("u_opacity");
-    if (!m_lampMixProgram.addShaderFromSourceFile(QOpenGLShader::Vertex,
-                                                  QStringLiteral(":/shaders/layer.vert")) ||
-        !m_lampMixProgram.addShaderFromSourceFile(QOpenGLShader::Fragment,
-                                                  QStringLiteral(":/shaders/lampmix.frag")) ||
-        !m_lampMixProgram.link()) {
-        if (error)
-            *error = m_lampMixProgram.log();
+    if (!buildMixProgram(m_lampMix, QStringLiteral(":/shaders/layer.vert"), error) ||
+        !buildMixProgram(m_lampTileMix, QStringLiteral(":/shaders/tiles.vert"), error))
         return false;
-    }
-    m_lampGroupCount = m_lampMixProgram.uniformLocation("u_groupCount");
-    m_lampWeights = m_lampMixProgram.uniformLocation("u_weights");
-    m_lampMixProgram.bind();
-    glUniform1i(m_lampMixProgram.uniformLocation("u_layers"), kTextureUnit);
-    m_lampMixProgram.release();
+    glGenVertexArrays(1, &m_lampTileVao);
+    glGenBuffers(1, &m_lampTileBuffer);
+    glBindVertexArray(m_lampTileVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_lampTileBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     m_layerProgram.bind();
     glUniform1i(m_layerProgram.uniformLocation("u_frame"), kTextureUnit);
     m_layerProgram.release();
@@ -234,12 +251,12 @@ Renderer::GpuMesh* Renderer::uploadMesh(const std::shared_ptr<const MeshGeometry
         mesh.lowest = mesh.highest = QVector3D(p[0], p[1], p[2]);
         for (std::size_t i = 1; i < vertexCount; ++i) {
             const QVector3D v(p[3 * i], p[3 * i + 1], p[3 * i + 2]);
-            mesh.lowest = QVector3D(std::min(mesh.lowest.x(), v.x()),
-                                    std::min(mesh.lowest.y(), v.y()),
-                                    std::min(mesh.lowest.z(), v.z()));
-            mesh.highest = QVector3D(std::max(mesh.highest.x(), v.x()),
-                                     std::max(mesh.highest.y(), v.y()),
-                                     std::max(mesh.highest.z(), v.z()));
+            mesh.lowest =
+                QVector3D(std::min(mesh.lowest.x(), v.x()), std::min(mesh.lowest.y(), v.y()),
+                          std::min(mesh.lowest.z(), v.z()));
+            mesh.highest =
+                QVector3D(std::max(mesh.highest.x(), v.x()), std::max(mesh.highest.y(), v.y()),
+                          std::max(mesh.highest.z(), v.z()));
         }
     }
     glGenVertexArrays(1, &mesh.vao);
@@ -493,6 +510,7 @@ void Renderer::deleteFramebuffers() {
     m_layerFbo = m_layerColor = 0;
     m_spareFbo = m_spareColor = 0;
     m_keptFbo = 0;
+    m_sceneHoldsMix = false;
     m_sceneKey.clear();
     m_spareKey.clear();
     deleteLampLayers();
@@ -940,6 +958,41 @@ void Renderer::buildLampLayers(Scene& scene, const QSize& size, int samples,
     for (const LampGroup& group : groups)
         for (const LampGroup::Member& member : group.members)
             member.setColour(*colour++);
+    findLampTiles(size, layerCount);
+    m_sceneHoldsMix = false;
+}
+
+void Renderer::findLampTiles(const QSize& size, int layerCount) {
+    // Read once per set of layers: a few megabytes, against a mix of the whole frame each
+    // step when only the tree's own pixels can change.
+    std::vector<std::uint8_t> layers(static_cast<std::size_t>(size.width()) * size.height() * 4 *
+                                     static_cast<std::size_t>(layerCount));
+    glBindTexture(GL_TEXTURE_2D_ARRAY, m_lampLayers);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA, GL_UNSIGNED_BYTE, layers.data());
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    m_lampTiles = changingTiles(layers.data(), size, layerCount, kLampTile);
+
+    // Two triangles a rectangle, in normalised device coordinates (rows count from the
+    // bottom in the layers as in OpenGL).
+    std::vector<float> vertices;
+    vertices.reserve(m_lampTiles.size() * 12);
+    const auto ndcX = [&size](int x) {
+        return 2.0f * static_cast<float>(x) / size.width() - 1.0f;
+    };
+    const auto ndcY = [&size](int y) {
+        return 2.0f * static_cast<float>(y) / size.height() - 1.0f;
+    };
+    for (const QRect& tile : m_lampTiles) {
+        const float x0 = ndcX(tile.x()), x1 = ndcX(tile.x() + tile.width());
+        const float y0 = ndcY(tile.y()), y1 = ndcY(tile.y() + tile.height());
+        vertices.insert(vertices.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, m_lampTileBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
+                 vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_lampTileVertices = static_cast<GLsizei>(vertices.size() / 2);
 }
 
 bool Renderer::mixLampLayers(Scene& scene, const QSize& size, int samples) {
@@ -972,9 +1025,8 @@ bool Renderer::mixLampLayers(Scene& scene, const QSize& size, int samples) {
             m_stillFrames = 0;
         } else {
             // A short change of a few models (the dog's blink) keeps the layers.
-            const auto changed = m_lampLayersKey.empty()
-                                     ? std::nullopt
-                                     : changedModels(m_lampLayersKey, key);
+            const auto changed =
+                m_lampLayersKey.empty() ? std::nullopt : changedModels(m_lampLayersKey, key);
             if (!changed)
                 return false;
             patch = changedArea(*changed, m_lampLayersBoxes, boxes);
@@ -990,18 +1042,25 @@ bool Renderer::mixLampLayers(Scene& scene, const QSize& size, int samples) {
     glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    m_lampMixProgram.bind();
-    glUniform1i(m_lampGroupCount, static_cast<GLint>(groups.size()));
-    glUniform1fv(m_lampWeights, kMaxLampGroups, weights.data());
+    // Outside the tiles every layer is the base, so a frame that holds a mix of these
+    // layers already holds what any mix would give there.
+    const bool tilesOnly = m_sceneHoldsMix;
+    MixProgram& mix = tilesOnly ? m_lampTileMix : m_lampMix;
+    mix.program.bind();
+    glUniform1i(mix.groupCount, static_cast<GLint>(groups.size()));
+    glUniform1fv(mix.weights, kMaxLampGroups, weights.data());
     glActiveTexture(GL_TEXTURE0 + kTextureUnit);
     glBindTexture(GL_TEXTURE_2D_ARRAY, m_lampLayers);
-    glBindVertexArray(m_emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(tilesOnly ? m_lampTileVao : m_emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, tilesOnly ? m_lampTileVertices : 3);
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
-    m_lampMixProgram.release();
+    mix.program.release();
+    m_lastMixedTiles = tilesOnly;
     if (!patch.isEmpty())
         drawScene(scene, size, samples, patch);
+    // Drawn over, the patch's pixels are no longer the mix's.
+    m_sceneHoldsMix = patch.isEmpty();
     m_lastRedrawn = patch;
     return true;
 }
@@ -1035,6 +1094,8 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
 
     const bool reuse = !reduced && m_reuseEnabled;
     const bool mixed = reuse && mixLampLayers(scene, size, samples);
+    if (!mixed)
+        m_sceneHoldsMix = m_lastMixedTiles = false;
     if (mixed) {
         m_sceneKey.clear(); // a mix is not exactly any drawn frame
     } else if (reuse) {
@@ -1124,7 +1185,11 @@ void Renderer::release() {
     for (auto& program : m_programs)
         program.reset();
     m_layerProgram.removeAllShaders();
-    m_lampMixProgram.removeAllShaders();
+    m_lampMix.program.removeAllShaders();
+    m_lampTileMix.program.removeAllShaders();
+    glDeleteVertexArrays(1, &m_lampTileVao);
+    glDeleteBuffers(1, &m_lampTileBuffer);
+    m_lampTileVao = m_lampTileBuffer = 0;
     m_initialized = false;
 }
 

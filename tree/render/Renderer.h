@@ -20,9 +20,9 @@
 #include <memory>
 #include <QHash>
 #include <QImage>
-#include <QRect>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <thread>
@@ -142,7 +142,7 @@ private:
         GLuint indexBuffer = 0;
         GLsizei indexCount = 0;
         GLenum indexType = 0;
-        bool closed = false; // every edge shared by two faces: back faces can be culled
+        bool closed = false;       // every edge shared by two faces: back faces can be culled
         QVector3D lowest, highest; // the box around its positions, in its own units
     };
     struct Texture {
@@ -197,8 +197,19 @@ private:
     std::array<std::unique_ptr<Program>, ProgramCount> m_programs;
     QOpenGLShaderProgram m_layerProgram;
     int m_layerOpacity = -1;
-    QOpenGLShaderProgram m_lampMixProgram;
-    int m_lampGroupCount = -1, m_lampWeights = -1;
+    struct MixProgram {
+        QOpenGLShaderProgram program;
+        int groupCount = -1, weights = -1;
+    };
+    bool buildMixProgram(MixProgram& target, const QString& vertexShader, QString* error);
+    void findLampTiles(const QSize& size, int layerCount);
+    MixProgram m_lampMix;     // over the whole frame
+    MixProgram m_lampTileMix; // over the tiles the lamps change
+    GLuint m_lampTileVao = 0, m_lampTileBuffer = 0;
+    GLsizei m_lampTileVertices = 0;
+    std::vector<QRect> m_lampTiles; // rows from the bottom
+    bool m_sceneHoldsMix = false;   // the scene framebuffer holds a mix of the layers
+    bool m_lastMixedTiles = false;
     GLuint m_emptyVao = 0;
     GLsync m_batchFence = nullptr; // the last batch of the frame being drawn
     using TextureStorage2D = void(QOPENGLF_APIENTRYP)(GLenum, GLsizei, GLenum, GLsizei, GLsizei);
