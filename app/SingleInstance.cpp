@@ -235,6 +235,14 @@ bool SingleInstance::listen() {
     return true;
 }
 
+void SingleInstance::removeSocketFile() {
+    if (m_lockFd < 0 || !m_server || !m_server->isListening())
+        return;
+    // The server itself is left alone: it goes with the process, and its own close would
+    // find the name gone and leave it so.
+    unlink(QFile::encodeName(socketPath()).constData());
+}
+
 void SingleInstance::serve() {
     while (QLocalSocket* client = m_server->nextPendingConnection()) {
         connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);

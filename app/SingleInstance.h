@@ -54,6 +54,11 @@ public:
     // The answering ends, and the socket file goes, with the application object.
     bool listen();
 
+    // Removes the socket file now, while the lock is still this process's: for an end that
+    // never returns to the event loop or to main() (a lost display), after which nothing
+    // else would remove it. Touches nothing but the file.
+    void removeSocketFile();
+
     // Asked before each answer. False hangs up on the later start unanswered, so it waits for
     // this process to end and then takes the lock: for a tree on its way out, whose panel
     // would open only to vanish.

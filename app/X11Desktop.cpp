@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_set>
 #include <xcb/shape.h>
+#include <xcb/xfixes.h>
 
 namespace yelkora {
 
@@ -49,8 +50,10 @@ void shapeRectangles(const AlphaView& alpha, int block, std::vector<xcb_rectangl
     if (!alpha.data || alpha.width <= 0 || alpha.height <= 0 || block <= 0)
         return;
     threshold = std::max(threshold, 1);
+    std::size_t band = 0; // where the band above starts in `out`
     for (int y = 0; y < alpha.height; y += block) {
         const auto h = static_cast<std::uint16_t>(std::min(block, alpha.height - y));
+        const std::size_t start = out.size();
         int runStart = -1;
         for (int x = 0; x < alpha.width; x += block) {
             const bool drawn = blockHasAlpha(alpha, x, y, block, threshold);
@@ -65,6 +68,24 @@ void shapeRectangles(const AlphaView& alpha, int block, std::vector<xcb_rectangl
         if (runStart >= 0) {
             out.push_back({static_cast<std::int16_t>(runStart), static_cast<std::int16_t>(y),
                            static_cast<std::uint16_t>(alpha.width - runStart), h});
+        }
+        // A row that repeats the one above it only makes that band taller: a shape cut one
+        // pixel at a time stays a few hundred rectangles instead of one band per row.
+        const std::size_t count = out.size() - start;
+        const bool repeats = count > 0 && start - band == count &&
+                             out[band].y + out[band].height == y &&
+                             std::equal(out.begin() + static_cast<std::ptrdiff_t>(band),
+                                        out.begin() + static_cast<std::ptrdiff_t>(start),
+                                        out.begin() + static_cast<std::ptrdiff_t>(start),
+                                        [](const xcb_rectangle_t& a, const xcb_rectangle_t& b) {
+                                            return a.x == b.x && a.width == b.width;
+                                        });
+        if (repeats) {
+            for (std::size_t i = band; i < start; ++i)
+                out[i].height = static_cast<std::uint16_t>(out[i].height + h);
+            out.resize(start);
+        } else if (count > 0) {
+            band = start;
         }
     }
 }
@@ -242,15 +263,34 @@ void X11Desktop::clearBoundingShape(xcb_window_t window) const {
     xcb_flush(m_connection);
 }
 
-std::vector<xcb_rectangle_t> X11Desktop::inputShape(xcb_window_t window) const {
+namespace {
+
+std::vector<xcb_rectangle_t> shapeOf(xcb_connection_t* connection, xcb_window_t window,
+                                     xcb_shape_kind_t kind) {
     std::vector<xcb_rectangle_t> rectangles;
     const ReplyPtr<xcb_shape_get_rectangles_reply_t> reply(xcb_shape_get_rectangles_reply(
-        m_connection, xcb_shape_get_rectangles(m_connection, window, XCB_SHAPE_SK_INPUT), nullptr));
+        connection, xcb_shape_get_rectangles(connection, window, kind), nullptr));
     if (!reply)
         return rectangles;
     const xcb_rectangle_t* data = xcb_shape_get_rectangles_rectangles(reply.get());
     rectangles.assign(data, data + xcb_shape_get_rectangles_rectangles_length(reply.get()));
     return rectangles;
+}
+
+} // namespace
+
+std::vector<xcb_rectangle_t> X11Desktop::inputShape(xcb_window_t window) const {
+    return shapeOf(m_connection, window, XCB_SHAPE_SK_INPUT);
+}
+
+std::vector<xcb_rectangle_t> X11Desktop::boundingShape(xcb_window_t window) const {
+    return shapeOf(m_connection, window, XCB_SHAPE_SK_BOUNDING);
+}
+
+bool X11Desktop::boundingShaped(xcb_window_t window) const {
+    const ReplyPtr<xcb_shape_query_extents_reply_t> reply(xcb_shape_query_extents_reply(
+        m_connection, xcb_shape_query_extents(m_connection, window), nullptr));
+    return reply && reply->bounding_shaped;
 }
 
 QPoint X11Desktop::windowPosition(xcb_window_t window) const {
@@ -437,6 +477,7 @@ RootWatcher::RootWatcher(QObject* parent) : QObject(parent) {
     m_rootPmap = intern("_XROOTPMAP_ID");
     m_esetrootPmap = intern("ESETROOT_PMAP_ID");
     m_activeWindow = intern("_NET_ACTIVE_WINDOW");
+    watchCompositor(rootWindow, intern(("_NET_WM_CM_S" + std::to_string(screenNumber)).c_str()));
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(m_connection, rootWindow, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(m_connection);
@@ -451,11 +492,36 @@ RootWatcher::~RootWatcher() {
         xcb_disconnect(m_connection);
 }
 
+void RootWatcher::watchCompositor(xcb_window_t rootWindow, xcb_atom_t selection) {
+    const xcb_query_extension_reply_t* xfixes =
+        xcb_get_extension_data(m_connection, &xcb_xfixes_id);
+    if (!xfixes || !xfixes->present || selection == XCB_ATOM_NONE)
+        return;
+    // The server speaks XFixes to a client only once it has said which version it knows.
+    const ReplyPtr<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
+        m_connection,
+        xcb_xfixes_query_version(m_connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+        nullptr));
+    if (!version)
+        return;
+    xcb_xfixes_select_selection_input(m_connection, rootWindow, selection,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    m_xfixesEvent = xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+}
+
 void RootWatcher::readEvents() {
     bool stacking = false;
     bool background = false;
     bool active = false;
+    bool compositor = false;
     while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        if ((event->response_type & 0x7f) == m_xfixesEvent) {
+            compositor = true;
+            std::free(event);
+            continue;
+        }
         switch (event->response_type & 0x7f) {
         case XCB_CONFIGURE_NOTIFY:
         case XCB_MAP_NOTIFY:
@@ -485,6 +551,8 @@ void RootWatcher::readEvents() {
         emit backgroundChanged();
     if (active)
         emit activeWindowChanged();
+    if (compositor)
+        emit compositorChanged();
 }
 
 } // namespace yelkora

@@ -32,9 +32,9 @@ struct AlphaView {
 };
 
 // Covers every block x block square that holds a pixel with an alpha of at least `threshold`;
-// a run of such blocks in one block row becomes one rectangle. Rectangles come out in
-// YX-banded order in window coordinates (top row first). `out` is reused to avoid allocating
-// per frame.
+// a run of such blocks in one block row becomes one rectangle, and block rows that repeat the
+// one above make its rectangles taller. Rectangles come out in YX-banded order in window
+// coordinates (top row first). `out` is reused to avoid allocating per frame.
 void shapeRectangles(const AlphaView& alpha, int block, std::vector<xcb_rectangle_t>& out,
                      int threshold = 1);
 
@@ -66,8 +66,12 @@ public:
                           const std::vector<xcb_rectangle_t>& rectangles) const;
     // Back to the plain rectangular window.
     void clearBoundingShape(xcb_window_t window) const;
-    // The window's current input shape (tests and diagnostics).
+    // The window's current input and bounding shapes (tests and diagnostics); a window
+    // without a shape of that kind answers with one rectangle, the whole window.
     std::vector<xcb_rectangle_t> inputShape(xcb_window_t window) const;
+    std::vector<xcb_rectangle_t> boundingShape(xcb_window_t window) const;
+    // Whether the window has been given a bounding shape of its own.
+    bool boundingShaped(xcb_window_t window) const;
 
     // Where the X server has the window's top-left corner, in root coordinates: the one place
     // that is true whatever a window manager did to the window.
@@ -117,28 +121,35 @@ private:
 };
 
 // Watches the root window on a connection of its own, so that nothing Qt selects is
-// disturbed: restacking and mapping of top-level windows (a window coming above the tree)
-// and a change of the published desktop background.
+// disturbed: restacking and mapping of top-level windows (a window coming above the tree),
+// a change of the published desktop background, and a compositing manager starting or
+// ending (the owner of _NET_WM_CM_S<screen>, told by the XFixes extension).
 class RootWatcher : public QObject {
     Q_OBJECT
 public:
     explicit RootWatcher(QObject* parent = nullptr);
     ~RootWatcher() override;
     bool watching() const { return m_connection != nullptr; }
+    // False where the X server lacks XFixes: compositorChanged() then never comes.
+    bool watchingCompositor() const { return m_xfixesEvent >= 0; }
 
 signals:
     void stackingChanged();
     void backgroundChanged();
     // The window manager has made another window the active one.
     void activeWindowChanged();
+    // A compositing manager has taken or given up the screen.
+    void compositorChanged();
 
 private:
+    void watchCompositor(xcb_window_t rootWindow, xcb_atom_t selection);
     void readEvents();
 
     xcb_connection_t* m_connection = nullptr;
     xcb_atom_t m_rootPmap = XCB_ATOM_NONE;
     xcb_atom_t m_esetrootPmap = XCB_ATOM_NONE;
     xcb_atom_t m_activeWindow = XCB_ATOM_NONE;
+    int m_xfixesEvent = -1; // the selection-notify event's code, when watched
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 

@@ -155,11 +155,14 @@ int main(int argc, char* argv[]) {
                      [&sessionEnding] { sessionEnding = true; });
     QObject::connect(&sessionEnd, &yelkora::SessionEnd::endRequested, &tree,
                      &yelkora::TTreeW::closeTree);
-    sessionEnd.setSaveWhenDisplayLost([&tree] {
+    sessionEnd.setSaveWhenDisplayLost([&tree, &instance] {
         // A problem met in this save goes to stderr alone: a message box would talk to the X
         // server that has gone, and calling exit() again from inside exit() is undefined.
         qInstallMessageHandler(nullptr);
         tree.saveWhenDisplayLost();
+        // main() does not return, so the socket would outlive the process until the next
+        // start found it.
+        instance.removeSocketFile();
     });
     QObject::connect(&instance, &yelkora::SingleInstance::panelRequested, &tree,
                      &yelkora::TTreeW::openPanelAtPointer);

@@ -212,6 +212,36 @@ private slots:
         QTRY_VERIFY(stackedAbove(m_tree->winId(), other.winId()));
     }
 
+    // As any window one clicks on: a tree that is not kept on top comes above the window
+    // that covered part of it. One kept on top is above it all along.
+    void aClickBringsTheTreeToTheFront_data() {
+        QTest::addColumn<bool>("onTop");
+        QTest::newRow("not on top, the click raises it") << false;
+        QTest::newRow("on top, it was above all along") << true;
+    }
+
+    void aClickBringsTheTreeToTheFront() {
+        QFETCH(bool, onTop);
+        m_tree->setStayOnTop(onTop);
+        const QPoint place = serverPlace(*m_tree);
+        const QPoint drawn = place + drawnPoint(*m_tree);
+        QVERIFY(drawn != place);
+        // It covers the tree's left part and leaves the drawn point down its middle free.
+        OtherWindow other;
+        other.setGeometry(QRect(place - QPoint(50, 50), QSize(drawn.x() - place.x() + 30, 700)));
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        other.raise();
+        other.requestActivate();
+        QTRY_COMPARE(stackedAbove(m_tree->winId(), other.winId()), onTop);
+
+        xdotool({"mousemove", n(drawn.x()), n(drawn.y()), "click", "1"});
+        QTRY_VERIFY(stackedAbove(m_tree->winId(), other.winId()));
+        QCOMPARE(other.presses, 0);
+        QCOMPARE(serverPlace(*m_tree), place);
+        m_tree->setStayOnTop(true);
+    }
+
     void aClickOnATransparentPixelReachesTheWindowBelow() {
         OtherWindow below;
         const QPoint place = serverPlace(*m_tree);

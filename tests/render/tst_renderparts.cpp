@@ -93,6 +93,11 @@ private slots:
             << QList<QPoint>{{2, 13}, {2, 1}} << Rects{QRect(0, 0, 4, 4), QRect(0, 12, 4, 2)};
         QTest::newRow("blocks at the right and bottom edges are clipped to the frame")
             << QList<QPoint>{{17, 13}} << Rects{QRect(16, 12, 2, 2)};
+        QTest::newRow("block rows that repeat the one above make it taller")
+            << QList<QPoint>{{1, 1}, {5, 2}, {5, 5}, {1, 6}, {1, 9}, {6, 10}}
+            << Rects{QRect(0, 0, 8, 12)};
+        QTest::newRow("a repeated row after a gap starts a band of its own")
+            << QList<QPoint>{{1, 1}, {1, 9}} << Rects{QRect(0, 0, 4, 4), QRect(0, 8, 4, 4)};
     }
 
     void rectanglesFromAlpha() {
@@ -118,6 +123,24 @@ private slots:
         std::vector<xcb_rectangle_t> out;
         yelkora::shapeRectangles(plane.view(), 4, out);
         QCOMPARE(toRects(out), Rects{QRect(4, 4, 4, 4)});
+    }
+
+    // Without a compositor the window is cut to the pixels at least as opaque as the
+    // threshold, one pixel at a time.
+    void shownPixelsAreCutOnePixelAtATime() {
+        Plane plane(6, 4);
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 1; x < 5; ++x)
+                plane.set(x, y);
+        }
+        plane.set(0, 2, 10);
+        plane.set(1, 2, 128);
+        plane.set(2, 2, 127);
+        plane.set(3, 2);
+        plane.set(4, 3, 1);
+        std::vector<xcb_rectangle_t> out;
+        yelkora::shapeRectangles(plane.view(), 1, out, 128);
+        QCOMPARE(toRects(out), (Rects{QRect(1, 0, 4, 2), QRect(1, 2, 1, 1), QRect(3, 2, 1, 1)}));
     }
 
     void alphaIsReadAtThePixelStride() {

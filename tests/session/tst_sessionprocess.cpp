@@ -359,6 +359,9 @@ private slots:
         const QMap<QString, QString> keys = iniKeys(settingsPath());
         QCOMPARE(keys.value("left").toInt(), kFirstRunPlace.x() + kDrag.x());
         QCOMPARE(keys.value("top").toInt(), kFirstRunPlace.y() + kDrag.y());
+        // And leaves no socket behind for the next start to clear away.
+        const QStringList left = QDir(runtimeFolder()).entryList(QDir::System | QDir::Files);
+        QVERIFY2(left.filter(".socket").isEmpty(), qPrintable(left.join(' ')));
     }
 
     // A save that fails then is told on stderr alone: a message box would need the display.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <QCloseEvent>
 #include <QExposeEvent>
+#include <QOpenGLExtraFunctions>
 #include <QPlatformSurfaceEvent>
 #include <QSurfaceFormat>
 
@@ -21,6 +22,12 @@ TTreeW* TreeW = nullptr;
 namespace {
 
 constexpr int kShapeBlock = 4; // pixels per side of one input-shape block
+// Without a compositor the window shows only the pixels at least this opaque (of 255, at
+// full opacity). Over the copy of the wallpaper the faint edge pixels blend and only the
+// faintest, which would look no different, are left out; over nothing they would show as a
+// dark fringe, so then only the more opaque half is kept.
+constexpr int kEdgeAlphaOverWallpaper = 16;
+constexpr int kEdgeAlphaOverNothing = 128;
 constexpr int kDefaultSamples = 4;
 
 QSurfaceFormat windowFormat() {
@@ -37,6 +44,14 @@ QSurfaceFormat windowFormat() {
     format.setSamples(0);
     format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
     return format;
+}
+
+bool sameRectangles(const std::vector<xcb_rectangle_t>& a, const std::vector<xcb_rectangle_t>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const xcb_rectangle_t& p, const xcb_rectangle_t& q) {
+                          return p.x == q.x && p.y == q.y && p.width == q.width &&
+                                 p.height == q.height;
+                      });
 }
 
 } // namespace
@@ -91,6 +106,14 @@ TTreeW::TTreeW(std::unique_ptr<Scene> scene, QWindow* parent)
         connect(m_rootWatcher.get(), &RootWatcher::stackingChanged, this, &TTreeW::keepOnTop);
         connect(m_rootWatcher.get(), &RootWatcher::activeWindowChanged, this,
                 &TTreeW::stepBehindActiveWindow);
+        m_compositorWatched = m_rootWatcher->watchingCompositor();
+        connect(m_rootWatcher.get(), &RootWatcher::compositorChanged, this,
+                [this] { setCompositorRunning(m_desktop->compositorRunning()); });
+        connect(m_rootWatcher.get(), &RootWatcher::backgroundChanged, this, [this] {
+            m_backdropArea = QRect();
+            if (!m_compositor && isExposed() && makeCurrent())
+                present();
+        });
     }
 
     if (!makeCurrent()) {
@@ -114,8 +137,10 @@ TTreeW::TTreeW(std::unique_ptr<Scene> scene, QWindow* parent)
 TTreeW::~TTreeW() {
     // After the native window is gone the context cannot be made current; deleting the
     // context then frees what the renderer made.
-    if (makeCurrent())
+    if (makeCurrent()) {
+        m_backdrop.release();
         m_renderer.release();
+    }
     if (TreeW == this)
         TreeW = nullptr;
 }
@@ -159,6 +184,8 @@ void TTreeW::renderNow() {
     else
         m_settle.stop();
     ++m_framesRendered;
+    if (m_desktop && !m_compositorWatched)
+        setCompositorRunning(m_desktop->compositorRunning());
     present();
     // A blink step mixed from the lamps' layers covers the same pixels as the frame before.
     if (!m_renderer.shapeKept())
@@ -169,7 +196,14 @@ void TTreeW::renderNow() {
 void TTreeW::present() {
     if (!isExposed() || !m_renderer.hasFrame())
         return;
+    if (!m_compositor)
+        updateBackdrop();
     m_renderer.present(m_context->defaultFramebufferObject());
+    if (overWallpaper()) {
+        QOpenGLExtraFunctions& gl = *m_context->extraFunctions();
+        gl.glViewport(0, 0, m_renderer.frameSize().width(), m_renderer.frameSize().height());
+        m_backdrop.drawUnder(gl);
+    }
     m_context->swapBuffers(this);
     if (!m_presentedOnce) {
         m_presentedOnce = true;
@@ -204,31 +238,70 @@ void TTreeW::updateShape() {
     alpha.rowStride = frame.width() * 4;
     alpha.pixelStride = 4;
     alpha.bottomUp = true;
-    shapeRectangles(alpha, kShapeBlock, m_nextRectangles);
+    const auto window = static_cast<xcb_window_t>(winId());
 
-    const bool compositor = m_desktop->compositorRunning();
-    const bool compositorChanged = compositor != m_compositor;
-    m_compositor = compositor;
-    const bool changed =
-        m_nextRectangles.size() != m_rectangles.size() ||
-        !std::equal(m_nextRectangles.begin(), m_nextRectangles.end(), m_rectangles.begin(),
-                    [](const xcb_rectangle_t& a, const xcb_rectangle_t& b) {
-                        return a.x == b.x && a.y == b.y && a.width == b.width &&
-                               a.height == b.height;
-                    });
-    if (!changed && !compositorChanged)
+    shapeRectangles(alpha, kShapeBlock, m_nextRectangles);
+    if (!sameRectangles(m_nextRectangles, m_rectangles)) {
+        m_rectangles.swap(m_nextRectangles);
+        m_desktop->setInputShape(window, m_rectangles);
+    }
+    if (m_compositor)
         return;
-    m_rectangles.swap(m_nextRectangles);
-    m_desktop->setInputShape(static_cast<xcb_window_t>(winId()), m_rectangles);
-    if (!m_compositor) {
-        // Without a compositor the alpha channel is not blended: cut the window to the
-        // drawn pixels, or it would show as a black box.
-        m_desktop->setBoundingShape(static_cast<xcb_window_t>(winId()), m_rectangles);
+    // The input shape is coarser, but the server takes input only inside the bounding
+    // shape: the pointer falls through wherever nothing shows.
+    shapeRectangles(alpha, 1, m_nextBounding, boundingThreshold());
+    if (!m_bounded || !sameRectangles(m_nextBounding, m_bounding)) {
+        m_bounding.swap(m_nextBounding);
+        m_desktop->setBoundingShape(window, m_bounding);
         m_bounded = true;
-    } else if (m_bounded) {
-        m_desktop->clearBoundingShape(static_cast<xcb_window_t>(winId()));
+    }
+}
+
+int TTreeW::boundingThreshold() const {
+    const int full = m_backdrop.hasPicture() ? kEdgeAlphaOverWallpaper : kEdgeAlphaOverNothing;
+    // The frame is faded as a whole by the opacity: the edge is found at the same place
+    // whatever the opacity, and a faint tree does not vanish.
+    return std::max(1, qRound(full * std::clamp(m_scene->opacity(), 0.0f, 1.0f)));
+}
+
+void TTreeW::setCompositorRunning(bool running) {
+    if (running == m_compositor)
+        return;
+    m_compositor = running;
+    if (!m_desktop || !handle())
+        return;
+    const auto window = static_cast<xcb_window_t>(winId());
+    if (m_compositor) {
+        // The compositor blends the window with whatever lies beneath it.
+        if (m_bounded)
+            m_desktop->clearBoundingShape(window);
+        m_bounded = false;
+        m_bounding.clear();
+        m_backdropArea = QRect();
+        if (makeCurrent())
+            m_backdrop.setPicture({});
+    } else {
+        // Until the frame is read again the window shows what it drew last, cut to the
+        // input shape's blocks.
+        m_desktop->setBoundingShape(window, m_rectangles);
         m_bounded = false;
     }
+    if (isExposed() && makeCurrent()) {
+        present();
+        updateShape();
+    }
+}
+
+void TTreeW::updateBackdrop() {
+    const QRect area(position() * devicePixelRatio(), m_renderer.frameSize());
+    if (area == m_backdropArea)
+        return;
+    m_backdropArea = area;
+    const bool had = m_backdrop.hasPicture();
+    // A desktop without a published wallpaper leaves the edges over black, cut harder.
+    m_backdrop.setPicture(m_desktop ? m_desktop->rootBackground(area) : QImage());
+    if (m_backdrop.hasPicture() != had)
+        updateShape();
 }
 
 void TTreeW::applyDesktopState() {
@@ -242,7 +315,7 @@ void TTreeW::applyDesktopState() {
     // pointer where nothing has been drawn yet.
     m_desktop->setInputShape(window, m_rectangles);
     if (!m_compositor) {
-        m_desktop->setBoundingShape(window, m_rectangles);
+        m_desktop->setBoundingShape(window, m_bounding);
         m_bounded = true;
     } else if (m_bounded) {
         m_desktop->clearBoundingShape(window);
@@ -271,7 +344,17 @@ void TTreeW::stepBehindActiveWindow() {
 }
 
 void TTreeW::keepOnTop() {
-    if (!m_onTop || !m_desktop || !handle() || !isVisible())
+    if (m_onTop)
+        raiseAboveOtherPrograms();
+}
+
+void TTreeW::bringToFront() {
+    if (!m_onTop)
+        raiseAboveOtherPrograms();
+}
+
+void TTreeW::raiseAboveOtherPrograms() {
+    if (!m_desktop || !handle() || !isVisible())
         return;
     // The settings panel may lie above the tree.
     std::vector<xcb_window_t> ours;
@@ -322,6 +405,13 @@ void TTreeW::showEvent(QShowEvent* event) {
     // Qt sends this before it maps the window: the state still goes on the property itself.
     applyDesktopState();
     QWindow::showEvent(event);
+}
+
+void TTreeW::moveEvent(QMoveEvent* event) {
+    QWindow::moveEvent(event);
+    // The frame is the same, but the wallpaper beneath it is not.
+    if (!m_compositor && isExposed() && makeCurrent())
+        present();
 }
 
 void TTreeW::closeEvent(QCloseEvent* event) {

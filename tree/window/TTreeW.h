@@ -10,12 +10,18 @@
 // so an expose only shows it again, and after every frame gives the X server the shape of
 // what was drawn, so the pointer falls through the transparent pixels.
 //
+// Without a compositor the X server ignores the window's alpha: the window is then cut to
+// its drawn pixels one pixel at a time, and the frame is shown over a copy of the desktop's
+// wallpaper beneath it, so that the soft edges blend instead of showing over black. The
+// window follows a compositor starting or ending while it runs.
+//
 // Its behaviour (the timers, the mouse, the save at the close) lives in TTreeWBehaviour.cpp.
 // Wiring, in this order: construct, FormCreate, then create the settings panel, setPanel and
 // let the panel's own creation run, then show. The handlers are public so that tests can run
 // them one step at a time instead of waiting for the timers.
 #pragma once
 
+#include "Backdrop.h"
 #include "PacedTimer.h"
 #include "Renderer.h"
 #include "SceneModel.h"
@@ -95,6 +101,9 @@ public:
     // While not staying on top: a window the window manager makes active comes above the
     // tree, as it would above any ordinary window (managers restack only their own frames).
     void stepBehindActiveWindow();
+    // While not staying on top: the tree comes above the other programs' windows that cover
+    // it, as any window does that one clicks on.
+    void bringToFront();
 
     // The place is the X server's, not what Qt last heard of.
     QRect treeGeometry() const override { return QRect(serverPosition(), size()); }
@@ -151,6 +160,10 @@ public:
     // The rectangles of the current input shape, as last sent.
     const std::vector<xcb_rectangle_t>& inputRectangles() const { return m_rectangles; }
     bool compositorRunning() const { return m_compositor; }
+    // Without a compositor: the least alpha a pixel of the last frame needs to be shown.
+    int boundingThreshold() const;
+    // Without a compositor: the frame is shown over a copy of the wallpaper beneath it.
+    bool overWallpaper() const { return !m_compositor && m_backdrop.hasPicture(); }
     // Where the X server has the window (position() until the native window exists).
     QPoint serverPosition() const;
 
@@ -165,6 +178,7 @@ protected:
     void exposeEvent(QExposeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -175,6 +189,14 @@ private:
     bool makeCurrent();
     void present();
     void updateShape();
+    // Switches between the window's two ways of showing itself: per-pixel alpha blended by
+    // a compositor, or cut to its drawn pixels and shown over the wallpaper.
+    void setCompositorRunning(bool running);
+    // Fetches the wallpaper under the window again when the window has moved or changed
+    // size, or the wallpaper has changed; the context must be current.
+    void updateBackdrop();
+    // The other programs' windows above the tree come below it; the panel stays above.
+    void raiseAboveOtherPrograms();
     void initBehaviour();
     void startWindowDrag(const QPoint& globalPos);
     void endWindowDrag();
@@ -221,9 +243,14 @@ private:
 
     WId m_stateWindow = 0; // the native window the state and shapes were last written to
     bool m_compositor = true;
+    bool m_compositorWatched = false; // told of changes, rather than asked every frame
     bool m_bounded = false;
     std::vector<xcb_rectangle_t> m_rectangles;
     std::vector<xcb_rectangle_t> m_nextRectangles;
+    std::vector<xcb_rectangle_t> m_bounding; // the shown pixels, without a compositor
+    std::vector<xcb_rectangle_t> m_nextBounding;
+    Backdrop m_backdrop;
+    QRect m_backdropArea; // root pixels the copy was taken from; null to take it again
 };
 
 // The tree window, the program's main window; set by the entry routine.

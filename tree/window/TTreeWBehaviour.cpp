@@ -148,6 +148,7 @@ void TTreeW::morganieTimer() {
 
 void TTreeW::Viewport3D1MouseDown(Qt::MouseButton button, const QPoint& globalPos) {
     if (button == Qt::LeftButton) {
+        bringToFront();
         if (mobility())
             startWindowDrag(globalPos);
         if (m_panel)

@@ -8,6 +8,8 @@ add_library(yelkora_treewindow STATIC
     ${CMAKE_CURRENT_LIST_DIR}/../render/Renderer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../render/LampLayers.h
     ${CMAKE_CURRENT_LIST_DIR}/../render/LampLayers.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Backdrop.h
+    ${CMAKE_CURRENT_LIST_DIR}/Backdrop.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TTreeW.h
     ${CMAKE_CURRENT_LIST_DIR}/TTreeW.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TTreeWBehaviour.cpp
