@@ -292,6 +292,8 @@ void TForm1::sizebarMouseUp() {
 void TForm1::speedChange() {
     // The tree turns at the new speed while the thumb is still moving.
     RotationStep = float(m_ui->speed->position());
+    if (m_tree)
+        m_tree->speedChanged();
     enable(m_bringToTop, false);
 }
 

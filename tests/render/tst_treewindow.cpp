@@ -3,6 +3,7 @@
 //
 // The real tree window on the test display (Xvfb with xcompmgr): its window-manager state,
 // its input shape following the drawn pixels, and drawing only when asked.
+#include "RotationStep.h"
 #include "TTreeW.h"
 #include "X11Desktop.h"
 
@@ -166,9 +167,19 @@ private slots:
         QEvent update(QEvent::UpdateRequest);
         QCoreApplication::sendEvent(m_window.get(), &update);
         const quint64 settled = m_window->framesRendered();
-        QSignalSpy ticks(&m_window->vrashenie(), &QTimer::timeout);
-        QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 6, 10000);
+        // Nothing moves: the turning timer stops rather than wake the program for nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->vrashenie().isActive(), 10000);
         QCOMPARE(m_window->framesRendered(), settled);
+        // A new speed starts it again, and the tree turns.
+        RotationStep = 5.0f;
+        m_window->speedChanged();
+        QVERIFY(m_window->vrashenie().isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->framesRendered() > settled, 10000);
+        RotationStep = 0.0f;
+        // So does a redraw asked for (the lamps switched on, the dog's blink).
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->vrashenie().isActive(), 10000);
+        m_window->Viewport3D1Repaint();
+        QVERIFY(m_window->vrashenie().isActive());
     }
 
     void movingFramesAreReducedOnSoftwareGLOnly_data() {

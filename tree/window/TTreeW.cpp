@@ -163,6 +163,7 @@ void TTreeW::setSamples(int samples) {
 }
 
 void TTreeW::Viewport3D1Repaint() {
+    wakeTicks();
     m_redrawPending = true;
     requestUpdate();
 }

@@ -71,6 +71,7 @@ public:
 
     // Asks for a redraw; it happens at the next update request, once however often asked.
     void Viewport3D1Repaint() override;
+    void speedChanged() override { wakeTicks(); }
     // Asks for a redraw of a scene in motion (turning, fading in): on a software rasteriser
     // it is drawn with less quality, and once the motion has stopped for kSettleMs the
     // still frame is drawn again in full.
@@ -120,7 +121,9 @@ public:
     // The screens as the desktop has them now, by default; tests lay out their own.
     void setScreens(Screens screens);
 
-    QTimer& vrashenie() { return m_vrashenie; }   // turning, 50 ms, never stopped
+    // Turning, 50 ms; it stops while nothing turns, blinks or fades, and starts again with
+    // the next redraw asked for or a new speed.
+    QTimer& vrashenie() { return m_vrashenie; }
     QTimer& poyavlenie() { return m_poyavlenie; } // fade-in at start, 50 ms
     QTimer& morganie() { return m_morganie; }     // the dog's blink, 10000 ms and 100 ms
 
@@ -198,6 +201,8 @@ private:
     // The other programs' windows above the tree come below it; the panel stays above.
     void raiseAboveOtherPrograms();
     void initBehaviour();
+    // Starts the turning ticks again if a still tree had stopped them.
+    void wakeTicks();
     void startWindowDrag(const QPoint& globalPos);
     void endWindowDrag();
 

@@ -124,10 +124,21 @@ void TTreeW::vrashenieTimer() {
     // While a fade runs, its own steps draw the frames.
     if (m_poyavlenie.isActive() || exitFadeRunning())
         return;
-    if (static_cast<double>(RotationStep) != 0.0)
+    if (static_cast<double>(RotationStep) != 0.0) {
         repaintMoving();
-    else if (lampsOn())
+    } else if (lampsOn()) {
         Viewport3D1Repaint();
+    } else {
+        // Nothing turns or blinks: no wake-ups twenty times a second for nothing. A new
+        // speed, the lamps or anything else that asks for a frame starts the ticks again.
+        m_vrashenie.stop();
+    }
+}
+
+void TTreeW::wakeTicks() {
+    // A stopped timer starts afresh: a still tree owes no steps for the time it stood.
+    if (!m_vrashenie.isActive() && !m_saved)
+        m_vrashenie.start();
 }
 
 void TTreeW::poyavlenieTimer() {

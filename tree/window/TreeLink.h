@@ -19,6 +19,9 @@ public:
     virtual Scene& scene() = 0;
     // Asks for one redraw of the viewport (coalesced with any other pending request).
     virtual void Viewport3D1Repaint() = 0;
+    // The turning speed (RotationStep) has changed: a still tree that stopped its ticks
+    // starts them again.
+    virtual void speedChanged() {}
 
     // The window's place and size in global screen pixels (the drawn area, no frame).
     virtual QRect treeGeometry() const = 0;
