@@ -427,17 +427,17 @@ private slots:
                 names << frame.lights[static_cast<std::size_t>(i)]->name;
             return names;
         };
-        // Light1 and seven lanterns (L2 is off), all at full colour at the start, in the
-        // order the scene declares them: L4 comes last.
-        draw(0.0);
+        // Frames drawn whole, not mixed. Light1 and seven lanterns (L2 is off), all at full
+        // colour at the start, in the order the scene declares them: L4 comes last.
+        drawWhole(0.0);
         QCOMPARE(used(), QStringList({"Light1", "L1", "L3", "L5", "L6", "L7", "L8", "L4"}));
         // With L2 on as well nine are enabled, and the last one declared is left out.
         m_scene->light("L2")->enabled = true;
-        draw(0.0);
+        drawWhole(0.0);
         QCOMPARE(used(), QStringList({"Light1", "L1", "L2", "L3", "L5", "L6", "L7", "L8"}));
         // Two seconds in, L6 and L7 have faded to black: they add nothing, but still hold
         // their places among the eight, so L4 stays out.
-        draw(2.0);
+        drawWhole(2.0);
         QCOMPARE(used(), QStringList({"Light1", "L1", "L2", "L3", "L5", "L8"}));
     }
 };

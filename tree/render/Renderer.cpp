@@ -29,10 +29,12 @@ constexpr GLuint kTextureUnit = 0;
 // for this scene some 30 MB a frame. Handing the frame over in batches of about this many
 // triangles, and letting only one batch wait while the next is prepared, bounds that.
 constexpr std::size_t kTrianglesPerBatch = 10000;
-// The lamps' layers are drawn once the scene has held still, but for the blink, for this
-// many frames: a short change of a few models (the dog's blink, two or three frames) is
-// drawn over the mix and makes no new layers.
-constexpr int kStillFramesBeforeLayers = 6;
+// The lamps' layers are drawn once the scene has held still, but for the blink, for a few
+// frames. A change the layers can take with a box drawn over the mix waits longer: the dog's
+// blink (two or three frames) makes no new layers. Any other change is drawn whole each
+// frame until then, so it waits as little as can tell a still scene from a moving one.
+constexpr int kStillFramesBeforeLayers = 2;
+constexpr int kStillFramesBeforeNewLayers = 6;
 constexpr int kMaxLampGroups = 8; // as many weights as the mixing shader takes
 constexpr int kLampTile = 16;     // pixels per side of the tiles a mix covers
 // Never block a frame for long on a batch: after this the frame goes on regardless.
@@ -1016,22 +1018,22 @@ bool Renderer::mixLampLayers(Scene& scene, const QSize& size, int samples) {
             m_stillFrames = 1;
         }
         std::vector<QRect> boxes = modelBoxes(scene, size);
-        if (m_stillFrames >= kStillFramesBeforeLayers) {
+        // A short change of a few models (the dog's blink) keeps the layers.
+        const auto changed =
+            m_lampLayersKey.empty() ? std::nullopt : changedModels(m_lampLayersKey, key);
+        if (changed)
+            patch = changedArea(*changed, m_lampLayersBoxes, boxes);
+        const bool patchable = changed && worthABox(patch, size);
+        if (m_stillFrames >= (patchable ? kStillFramesBeforeNewLayers : kStillFramesBeforeLayers)) {
             buildLampLayers(scene, size, samples, groups);
             m_layersCoverage = ++m_coverageCount;
             m_lampLayersKey = std::move(key);
             m_lampLayersBoxes = std::move(boxes);
             m_stillKey.clear();
             m_stillFrames = 0;
-        } else {
-            // A short change of a few models (the dog's blink) keeps the layers.
-            const auto changed =
-                m_lampLayersKey.empty() ? std::nullopt : changedModels(m_lampLayersKey, key);
-            if (!changed)
-                return false;
-            patch = changedArea(*changed, m_lampLayersBoxes, boxes);
-            if (!worthABox(patch, size))
-                return false;
+            patch = QRect();
+        } else if (!patchable) {
+            return false;
         }
     }
 
