@@ -34,9 +34,13 @@ cleanup_desktop() {
 }
 trap 'cleanup_desktop; rm -rf "$work"' EXIT
 
+# Displays for the X servers the script starts itself; YELKORA_MATRIX_DISPLAYS="FIRST LAST"
+# keeps it within a range of its own. Weston starts its own XWayland, which takes the lowest
+# display number that has no lock yet, so it cannot take one in use either.
+read -r display_first display_last <<<"${YELKORA_MATRIX_DISPLAYS:-10 19}"
 free_display() {
     local n
-    for n in $(seq 10 19); do
+    for n in $(seq "$display_first" "$display_last"); do
         [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] || { echo "$n"; return; }
     done
     return 1
@@ -60,8 +64,14 @@ start_desktop() {
     export XDG_RUNTIME_DIR=$work/runtime
     mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
     if [[ $desktop == weston ]]; then
-        weston --backend=headless-backend.so --xwayland --width=1920 --height=1080 \
-            --socket=yelkora-matrix --idle-time=0 >"$work/weston.log" 2>&1 &
+        # The shell's own background stands for the desktop's; no panel at the top. Pixman
+        # draws a picture the screenshooter can read (the headless default draws none), and
+        # the screenshooter is only offered with the debug protocols on.
+        printf '[shell]\nbackground-color=0xff%s\npanel-position=none\n' "${background#\#}" \
+            >"$work/weston.ini"
+        weston --backend=headless-backend.so --use-pixman --xwayland --width=1920 --height=1080 \
+            --socket=yelkora-matrix --idle-time=0 --debug --config="$work/weston.ini" \
+            >"$work/weston.log" 2>&1 &
         pids+=($!)
         wait_for 15 grep -q 'xserver listening on display' "$work/weston.log" || return 1
         DISPLAY=$(grep -o 'xserver listening on display :[0-9]*' "$work/weston.log" | grep -o ':[0-9]*')
@@ -98,22 +108,42 @@ place_of() {
         awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}'
 }
 
+# The pointer is moved by XTEST motion, never by a warp (XWarpPointer, which is what
+# `xdotool mousemove` sends): headless weston offers XWayland no seat, and XWayland 22 then
+# dies on the first warp, taking every X client with it. Relative motion goes through XTEST
+# and lands exactly; the loop corrects whatever a pointer acceleration may have added.
+pointer_to() {
+    local x=$1 y=$2 i X Y
+    if [[ -z ${WAYLAND_DISPLAY:-} ]]; then
+        xdotool mousemove "$x" "$y"
+        return
+    fi
+    for ((i = 0; i < 5; i++)); do
+        read -r X Y < <(xdotool getmouselocation 2>/dev/null | sed 's/x:\([-0-9]*\) y:\([-0-9]*\).*/\1 \2/')
+        [[ $X == "$x" && $Y == "$y" ]] && return 0
+        xdotool mousemove_relative -- $((x - X)) $((y - Y))
+    done
+    return 1
+}
+
 tree_window() { xdotool search --onlyvisible --name '^Form2$' 2>/dev/null | head -1; }
+cover_window() { xdotool search --onlyvisible --name '^yelkora-cover$' 2>/dev/null | head -1; }
 panel_window() { xdotool search --onlyvisible --name '^Settings$' 2>/dev/null | head -1; }
 
-# Seen on the screen, so through the compositor if there is one; rootless XWayland keeps no
-# picture of the root, so there the tree window's own contents are read.
+# Seen on the screen, so through the compositor if there is one. Rootless XWayland keeps no
+# picture of the root: under weston the compositor's own screenshot is read.
 shot() {
     if [[ -n ${WAYLAND_DISPLAY:-} ]]; then
-        import -window "$tree" "$work/shot.png" 2>/dev/null
+        rm -rf "$work/shots" && mkdir -p "$work/shots"
+        (cd "$work/shots" && timeout 10 weston-screenshooter >/dev/null 2>&1)
+        mv "$work"/shots/*.png "$work/shot.png" 2>/dev/null
     else
         import -window root "$work/shot.png" 2>/dev/null
     fi
 }
-# The colour at x y of the last shot, as rrggbb. For XWayland, coordinates are the tree's.
+# The colour at x y (root coordinates) of the last shot, as rrggbb.
 pixel() {
     local x=$1 y=$2
-    if [[ -n ${WAYLAND_DISPLAY:-} ]]; then x=$((x - tx)); y=$((y - ty)); fi
     convert "$work/shot.png" -crop "1x1+$x+$y" -depth 8 txt:- 2>/dev/null |
         grep -o '#[0-9A-Fa-f]\{6\}' | head -1 | tr -d '#' | tr 'A-F' 'a-f'
 }
@@ -126,16 +156,29 @@ near() { # rrggbb rrggbb: within 8 per channel
         ((d < 8)) || return 1
     done
 }
-# A point the scene has drawn, down the middle of the crown.
-drawn_point() {
+# A point the scene has drawn, down the middle of the crown: neither the desktop, nor black,
+# nor the white of the window that is put over the tree.
+drawn_point_now() {
     local x=$((tx + side / 2)) y c
     shot
     for ((y = ty + side * 11 / 20; y < ty + side * 9 / 10; y += 4)); do
         c=$(pixel "$x" "$y")
-        if [[ -n $c ]] && ! near "$c" "${background#\#}" && ! near "$c" 000000; then
+        if [[ -n $c ]] && ! near "$c" "${background#\#}" && ! near "$c" 000000 &&
+            ! near "$c" ffffff; then
             echo "$x $y"
             return 0
         fi
+    done
+    return 1
+}
+
+# The same, waiting a few seconds for it: a compositor shows a frame a little after the X
+# server has it.
+drawn_point() {
+    local i
+    for ((i = 0; i < 10; i++)); do
+        drawn_point_now && return 0
+        sleep 0.5
     done
     return 1
 }
@@ -150,19 +193,25 @@ start_program() {
     read -r tx ty < <(place_of "$tree")
 }
 
+panel_at() { [[ "$(place_of "$(panel_window)")" == "$1 $2" ]]; }
+
 # Right-click at x y: the panel should open with its top-left corner there.
 open_panel() {
-    xdotool mousemove "$1" "$2" click 3
+    pointer_to "$1" "$2"
+    xdotool click 3
     wait_for 5 panel_window || return 1
+    # At the pointer within a few seconds, or wherever it is then (a panel that moves itself
+    # to the place asked for gets a new window on the way).
+    wait_for 5 panel_at "$1" "$2"
     pwin=$(panel_window)
-    sleep 1 # the fade-in
     read -r px py < <(place_of "$pwin")
 }
 
 exit_program() {
     local x=$1 y=$2
     open_panel "$x" "$y" || { kill "$app" 2>/dev/null; return 1; }
-    xdotool mousemove $((px + exit_x)) $((py + exit_y)) click 1
+    pointer_to $((px + exit_x)) $((py + exit_y))
+    xdotool click 1
     local i
     for ((i = 0; i < 200; i++)); do
         alive "$app" || { wait "$app" 2>/dev/null; return 0; }
@@ -204,11 +253,12 @@ check_desktop() {
     if p=$(drawn_point); then
         read -r dx dy <<<"$p"
         local sx=$tx sy=$ty
-        xdotool mousemove "$dx" "$dy" mousedown 1
+        pointer_to "$dx" "$dy"
+        xdotool mousedown 1
         sleep 0.2
-        xdotool mousemove $((dx + drag_dx / 2)) $((dy + drag_dy / 2))
+        pointer_to $((dx + drag_dx / 2)) $((dy + drag_dy / 2))
         sleep 0.2
-        xdotool mousemove $((dx + drag_dx)) $((dy + drag_dy))
+        pointer_to $((dx + drag_dx)) $((dy + drag_dy))
         sleep 0.2
         xdotool mouseup 1
         sleep 0.5
@@ -222,15 +272,48 @@ check_desktop() {
 
     # A later, ordinary window over the whole tree: the tree stays above it, and a click on
     # a transparent corner of the tree reaches it.
-    xev -geometry $((side + 200))x$((side + 200))+$((tx - 100))+$((ty - 100)) -event button \
-        >"$work/xev.log" 2>&1 &
+    xev -name yelkora-cover -geometry $((side + 200))x$((side + 200))+$((tx - 100))+$((ty - 100)) \
+        -event button >"$work/xev.log" 2>&1 &
     local xev=$!
     pids+=($xev)
+    local cover= cx cy cw ch corner=
+    if wait_for 10 cover_window; then
+        cover=$(cover_window)
+        # Weston puts a new window where its shell likes; it follows a move afterwards.
+        xdotool windowmove "$cover" $((tx - 100)) $((ty - 100)) 2>/dev/null
+    fi
     sleep 1.5
-    if p=$(drawn_point); then ontop=ok; else ontop="FAIL: covered"; fi
-    xdotool mousemove $((tx + 3)) $((ty + 3)) click 1
-    sleep 0.5
-    if grep -q ButtonPress "$work/xev.log"; then through=ok; else through="FAIL: no click below"; fi
+    if [[ -n $cover ]]; then
+        read -r cx cy < <(place_of "$cover")
+        read -r cw ch < <(xwininfo -id "$cover" | awk '/Width:/ {w=$NF} /Height:/ {h=$NF} END {print w, h}')
+        # The first transparent corner of the tree that the cover lies under.
+        for p in "$((tx + 3)) $((ty + 3))" "$((tx + 3)) $((ty + side - 4))" \
+            "$((tx + side - 4)) $((ty + 3))" "$((tx + side - 4)) $((ty + side - 4))"; do
+            read -r dx dy <<<"$p"
+            if ((dx >= cx && dx < cx + cw && dy >= cy && dy < cy + ch)); then corner=$p; break; fi
+        done
+    fi
+    if [[ -z $cover ]]; then
+        ontop="FAIL: no cover"
+        through="FAIL: no cover"
+    elif ((cx > tx + side / 4 || cy > ty + side / 2 || cx + cw < tx + side * 3 / 4 ||
+        cy + ch < ty + side * 9 / 10)); then
+        ontop="FAIL: cover at $cx,$cy"
+        through="FAIL: cover at $cx,$cy"
+    else
+        if p=$(drawn_point); then ontop=ok; else ontop="FAIL: covered"; fi
+        if [[ -n $corner ]]; then
+            read -r dx dy <<<"$corner"
+            pointer_to "$dx" "$dy"
+            xdotool click 1
+            sleep 0.5
+            if grep -q ButtonPress "$work/xev.log"; then through=ok; else
+                through="FAIL: no click below"
+            fi
+        else
+            through="FAIL: no corner covered"
+        fi
+    fi
     kill "$xev" 2>/dev/null
     wait "$xev" 2>/dev/null
     sleep 0.5
@@ -240,7 +323,8 @@ check_desktop() {
         read -r dx dy <<<"$p"
         if open_panel "$dx" "$dy"; then
             if [[ "$px $py" == "$dx $dy" ]]; then panel=ok; else panel="FAIL at $px,$py for $dx,$dy"; fi
-            xdotool mousemove $((px + exit_x)) $((py + exit_y)) click 1
+            pointer_to $((px + exit_x)) $((py + exit_y))
+            xdotool click 1
             for ((i = 0; i < 200; i++)); do alive "$app" || break; sleep 0.05; done
         else
             panel="FAIL: no panel"
