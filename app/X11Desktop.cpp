@@ -305,6 +305,12 @@ bool X11Desktop::overrideRedirect(xcb_window_t window) const {
     return reply && reply->override_redirect;
 }
 
+bool X11Desktop::viewable(xcb_window_t window) const {
+    const ReplyPtr<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
+        m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 xcb_window_t X11Desktop::topLevelAncestor(xcb_window_t window) const {
     const xcb_window_t rootWindow = root();
     // A window manager's frame, or a frame inside a frame: a few levels at most.

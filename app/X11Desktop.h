@@ -77,6 +77,9 @@ public:
     // that is true whatever a window manager did to the window.
     QPoint windowPosition(xcb_window_t window) const;
     bool overrideRedirect(xcb_window_t window) const;
+    // Mapped, with every ancestor mapped: for a managed window, the window manager has
+    // framed, placed and shown it.
+    bool viewable(xcb_window_t window) const;
 
     // Restacks `window` (a child of the root) just above the highest viewable window that
     // lies above it, is managed (not override-redirect: menus, tooltips and notifications

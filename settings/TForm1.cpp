@@ -184,6 +184,7 @@ void TForm1::showhide(const QString& direction) {
 }
 
 void TForm1::poyavlenie1Timer() {
+    checkPlace();
     if (!SettingsFadeOut) {
         enable(m_stroka, true);
         MarqueeText = CountdownText;
@@ -210,6 +211,7 @@ void TForm1::poyavlenie1Timer() {
 }
 
 void TForm1::BringToTopTimer() {
+    checkPlace();
     // On X11 raising restacks the window without giving it the focus.
     raise();
     flushToDisplay();

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <QDateTime>
 #include <QList>
 #include <QPointer>
@@ -133,6 +134,14 @@ public:
     void placeAndShow(const QPoint& topLeft) override;
     void collectSettings(SettingsValues& values) const override;
     WId panelWindow() const override { return internalWinId(); }
+    // Whether the panel places itself, override-redirect as the tree window is. It starts
+    // out managed, as a window that takes the keyboard should be, and places itself from the
+    // first time a window manager has shown it anywhere but where it was asked for: weston
+    // places every window it manages by its own rules.
+    bool placesItself() const { return m_placesItself; }
+    // Once the window manager has shown the panel: when not where it was asked for, the
+    // panel makes itself override-redirect and shows again there.
+    void checkPlace();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -164,6 +173,8 @@ private:
     CaptionLabel* m_attributionLabel = nullptr;
     QPointer<QWidget> m_keyboardControl;   // had the keyboard when the panel last hid
     std::unique_ptr<X11Desktop> m_desktop; // null where the display is not X11
+    std::optional<QPoint> m_askedPlace;    // until the window manager has shown the panel
+    bool m_placesItself = false;
 };
 
 // The settings window; set by the entry routine.

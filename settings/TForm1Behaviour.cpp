@@ -12,6 +12,7 @@
 #include "TreeLink.h"
 #include "TreeMotion.h"
 #include "ui_TForm1.h"
+#include "X11Desktop.h"
 
 #include <algorithm>
 #include <array>
@@ -403,6 +404,7 @@ QSize TForm1::panelSize() const {
 
 void TForm1::placeAndShow(const QPoint& topLeft) {
     move(topLeft);
+    m_askedPlace = topLeft;
     show();
     // Opening the panel is the user's own request, so it takes the keyboard, on the control
     // that last had it or else the first tab stop. Showing alone activates nothing, and the
@@ -411,6 +413,27 @@ void TForm1::placeAndShow(const QPoint& topLeft) {
         (m_keyboardControl ? m_keyboardControl.data() : m_ui->sizebar)
             ->setFocus(Qt::ActiveWindowFocusReason);
     activateWindow();
+}
+
+void TForm1::checkPlace() {
+    if (!m_askedPlace || !m_desktop || !isVisible() || !internalWinId())
+        return;
+    const auto window = static_cast<xcb_window_t>(internalWinId());
+    if (!m_desktop->viewable(window))
+        return; // not yet framed, placed and shown
+    const QPoint asked = *m_askedPlace;
+    m_askedPlace.reset();
+    // Asked of the X server: Qt's own idea of the place follows the window manager's
+    // notices, which may still be on their way.
+    if (m_placesItself || m_desktop->windowPosition(window) == asked)
+        return;
+    // A window manager that keeps its own idea of where the panel goes, whatever it is
+    // asked, keeps it there: only an override-redirect window is placed exactly. The flag
+    // hides the panel and gives it a new native window at the next show; the fade and the
+    // keyboard carry on from where they are.
+    m_placesItself = true;
+    setWindowFlags(windowFlags() | Qt::X11BypassWindowManagerHint);
+    placeAndShow(asked);
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {

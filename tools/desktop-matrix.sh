@@ -203,6 +203,7 @@ open_panel() {
     # At the pointer within a few seconds, or wherever it is then (a panel that moves itself
     # to the place asked for gets a new window on the way).
     wait_for 5 panel_at "$1" "$2"
+    sleep 1 # the fade-in
     pwin=$(panel_window)
     read -r px py < <(place_of "$pwin")
 }
