@@ -190,6 +190,7 @@ void TForm1::poyavlenie1Timer() {
         MarqueeText = CountdownText;
         setAlpha(m_alpha + kFadeStep);
         if (m_alpha >= kOpaque) {
+            m_askedPlace.reset(); // the window manager has had the whole fade to place it
             enable(m_poyavlenie1, false);
             enable(m_bringToTop, true);
             SettingsFadeOut = true;
@@ -211,7 +212,6 @@ void TForm1::poyavlenie1Timer() {
 }
 
 void TForm1::BringToTopTimer() {
-    checkPlace();
     // On X11 raising restacks the window without giving it the focus.
     raise();
     flushToDisplay();

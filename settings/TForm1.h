@@ -139,8 +139,8 @@ public:
     // first time a window manager has shown it anywhere but where it was asked for: weston
     // places every window it manages by its own rules.
     bool placesItself() const { return m_placesItself; }
-    // Once the window manager has shown the panel: when not where it was asked for, the
-    // panel makes itself override-redirect and shows again there.
+    // While the panel fades in: once the window manager has shown it anywhere but where it
+    // was asked for, the panel makes itself override-redirect and shows again there.
     void checkPlace();
 
 protected:
@@ -173,7 +173,7 @@ private:
     CaptionLabel* m_attributionLabel = nullptr;
     QPointer<QWidget> m_keyboardControl;   // had the keyboard when the panel last hid
     std::unique_ptr<X11Desktop> m_desktop; // null where the display is not X11
-    std::optional<QPoint> m_askedPlace;    // until the window manager has shown the panel
+    std::optional<QPoint> m_askedPlace;    // watched until the fade-in ends
     bool m_placesItself = false;
 };
 

@@ -421,17 +421,22 @@ void TForm1::checkPlace() {
     const auto window = static_cast<xcb_window_t>(internalWinId());
     if (!m_desktop->viewable(window))
         return; // not yet framed, placed and shown
-    const QPoint asked = *m_askedPlace;
-    m_askedPlace.reset();
     // Asked of the X server: Qt's own idea of the place follows the window manager's
-    // notices, which may still be on their way.
-    if (m_placesItself || m_desktop->windowPosition(window) == asked)
+    // notices, which may still be on their way. Watched through the fade-in, as a window
+    // manager may show the window where it was asked and move it when it has placed it.
+    const QPoint asked = *m_askedPlace;
+    if (m_desktop->windowPosition(window) == asked)
+        return;
+    m_askedPlace.reset();
+    if (m_placesItself)
         return;
     // A window manager that keeps its own idea of where the panel goes, whatever it is
     // asked, keeps it there: only an override-redirect window is placed exactly. The flag
-    // hides the panel and gives it a new native window at the next show; the fade and the
-    // keyboard carry on from where they are.
+    // counts only for a new native window (the old one stays inside the manager's frame),
+    // made at the next show; the fade and the keyboard carry on from where they are.
     m_placesItself = true;
+    hide();
+    destroy();
     setWindowFlags(windowFlags() | Qt::X11BypassWindowManagerHint);
     placeAndShow(asked);
 }
