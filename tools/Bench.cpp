@@ -296,8 +296,9 @@ constexpr std::array kAnimatedStates{
 // clang-format on
 
 // Seconds the program runs before the span is measured: its fade-in, the still frame after
-// it and anything drawn once when the lamps start.
-constexpr int kAnimateSettleMs = 4000;
+// it and anything drawn once when the lamps start (their layers), which on a busy machine
+// runs well past four seconds.
+constexpr int kAnimateSettleMs = 8000;
 
 // Runs the program with a settings file for `state` and measures it from outside over
 // `seconds`: its CPU time and the frames it reports.

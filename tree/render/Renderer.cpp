@@ -698,6 +698,9 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRe
             const GpuMesh* gpu = uploadMesh(mesh.geometry);
             if (gpu->indexCount == 0)
                 continue;
+            // Nor does a mesh of a model that does (the tree's parts beside the dog).
+            if (boxed && !meshBox(*gpu, mvp, size).intersects(region))
+                continue;
             const Material& material = *mesh.material;
             const Texture* texture = textureFor(material);
             Program* program = m_programs[!texture               ? Plain
@@ -770,10 +773,36 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRe
     dropBatchFence();
 }
 
-std::vector<QRect> Renderer::modelBoxes(const Scene& scene, const QSize& size) {
+QRect Renderer::meshBox(const GpuMesh& mesh, const QMatrix4x4& mvp, const QSize& size) {
     // A pixel's margin for rounding; multisampling never reaches past a covered pixel.
     constexpr int kMargin = 2;
     const QRect frame(QPoint(), size);
+    float left = 1e30f, right = -1e30f, top = 1e30f, bottom = -1e30f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const QVector4D own((corner & 1 ? mesh.highest : mesh.lowest).x(),
+                            (corner & 2 ? mesh.highest : mesh.lowest).y(),
+                            (corner & 4 ? mesh.highest : mesh.lowest).z(), 1.0f);
+        const QVector4D clip = mvp * own;
+        if (clip.w() <= 1e-4f)
+            return frame; // reaches behind the camera: no bound on the screen
+        const float x = (clip.x() / clip.w() * 0.5f + 0.5f) * size.width();
+        const float y = (0.5f - clip.y() / clip.w() * 0.5f) * size.height();
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    const auto clampToInt = [](float v) {
+        return static_cast<int>(std::clamp(v, -1e6f, 1e6f));
+    };
+    return QRect(QPoint(clampToInt(std::floor(left)) - kMargin,
+                        clampToInt(std::floor(top)) - kMargin),
+                 QPoint(clampToInt(std::ceil(right)) + kMargin,
+                        clampToInt(std::ceil(bottom)) + kMargin)) &
+           frame;
+}
+
+std::vector<QRect> Renderer::modelBoxes(const Scene& scene, const QSize& size) {
     const QMatrix4x4 viewProjection =
         scene.camera.projectionMatrix(size.width(), size.height()) * scene.camera.viewMatrix();
     std::vector<QRect> boxes;
@@ -783,40 +812,9 @@ std::vector<QRect> Renderer::modelBoxes(const Scene& scene, const QSize& size) {
         if (!model->visible)
             continue;
         const QMatrix4x4 mvp = viewProjection * model->localToScene();
-        float left = 1e30f, right = -1e30f, top = 1e30f, bottom = -1e30f;
-        bool anywhere = false;
         for (const ModelMesh& mesh : model->meshes) {
-            if (!mesh.geometry || !mesh.material)
-                continue;
-            const GpuMesh* gpu = uploadMesh(mesh.geometry);
-            for (int corner = 0; corner < 8 && !anywhere; ++corner) {
-                const QVector4D own((corner & 1 ? gpu->highest : gpu->lowest).x(),
-                                    (corner & 2 ? gpu->highest : gpu->lowest).y(),
-                                    (corner & 4 ? gpu->highest : gpu->lowest).z(), 1.0f);
-                const QVector4D clip = mvp * own;
-                if (clip.w() <= 1e-4f) {
-                    anywhere = true; // reaches behind the camera: no bound on the screen
-                    break;
-                }
-                const float x = (clip.x() / clip.w() * 0.5f + 0.5f) * size.width();
-                const float y = (0.5f - clip.y() / clip.w() * 0.5f) * size.height();
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-        if (anywhere) {
-            box = frame;
-        } else if (left <= right) {
-            const auto clampToInt = [](float v) {
-                return static_cast<int>(std::clamp(v, -1e6f, 1e6f));
-            };
-            box = QRect(QPoint(clampToInt(std::floor(left)) - kMargin,
-                               clampToInt(std::floor(top)) - kMargin),
-                        QPoint(clampToInt(std::ceil(right)) + kMargin,
-                               clampToInt(std::ceil(bottom)) + kMargin)) &
-                  frame;
+            if (mesh.geometry && mesh.material)
+                box |= meshBox(*uploadMesh(mesh.geometry), mvp, size);
         }
     }
     return boxes;

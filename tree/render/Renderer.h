@@ -176,6 +176,7 @@ private:
     // Where each model can show on the frame (empty for a hidden one), in pixels from the
     // top left; a model reaching behind the camera may show anywhere.
     std::vector<QRect> modelBoxes(const Scene& scene, const QSize& size);
+    static QRect meshBox(const GpuMesh& mesh, const QMatrix4x4& mvp, const QSize& size);
     // The frame's key: the scene's, with what else decides the picture (size, samples, shading).
     SceneKey frameKey(const Scene& scene, const std::vector<LampGroup>& groups, const QSize& size,
                       int samples) const;
