@@ -5,12 +5,15 @@
 // size of every model in its own units and at its place in the scene, the textures'
 // sizes and content, and that the generator repeats itself byte for byte.
 #include "EmbeddedAssets.h"
+#include "SceneModel.h"
 #include "TextureLevels.h"
+#include "TreeMotion.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -21,6 +24,7 @@
 #include <QTest>
 #include <QVector3D>
 #include <tiny_gltf.h>
+#include <tuple>
 
 namespace {
 
@@ -134,6 +138,32 @@ double signedVolume(const LoadedMesh& mesh) {
     return volume;
 }
 
+// The dog's one mesh, or an empty one (with the reason in *error).
+LoadedMesh loadDog(QString* error) {
+    auto meshes = loadGlb("Model3D18.glb", error);
+    if (meshes.size() != 1) {
+        if (error->isEmpty())
+            *error = QStringLiteral("the dog has %1 meshes").arg(meshes.size());
+        return {};
+    }
+    return std::move(meshes.front());
+}
+
+// Vertices at the same place, as groups of indices: where texture islands meet, the
+// surface repeats its vertices, one copy per island.
+std::vector<std::vector<std::uint32_t>> coincidentVertices(const LoadedMesh& mesh) {
+    std::map<std::tuple<float, float, float>, std::vector<std::uint32_t>> at;
+    for (std::uint32_t k = 0; k < mesh.positions.size(); ++k) {
+        const QVector3D& p = mesh.positions[k];
+        at[{p.x(), p.y(), p.z()}].push_back(k);
+    }
+    std::vector<std::vector<std::uint32_t>> groups;
+    for (auto& [place, indices] : at)
+        if (indices.size() > 1)
+            groups.push_back(std::move(indices));
+    return groups;
+}
+
 QByteArray hashOfDir(const QString& dir) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     const QStringList files = QDir(dir).entryList(QDir::Files, QDir::Name);
@@ -166,6 +196,10 @@ private slots:
     void needleGreenStartsAtTheFirstTexel();
     void rugImageIsTwoMirroredIslands();
     void dogImagesDifferOnlyInTheEyes();
+    void dogIsSmoothAcrossItsTextureIslands();
+    void dogIsClosedAndFacesOutwardEverywhere();
+    void dogRestsOnTheRugWhereverItIsCarried_data();
+    void dogRestsOnTheRugWhereverItIsCarried();
     void embeddedBlobServesTheGeneratedFiles();
     void generatorRepeatsItselfByteForByte();
 };
@@ -493,6 +527,124 @@ void TestGeneratedAssets::dogImagesDifferOnlyInTheEyes() {
     QVERIFY(count < open.width() * open.height() / 500); // and nothing else changes
     // The neutral grey around the coat's islands.
     QCOMPARE(open.pixel(0, 0), qRgba(102, 102, 102, 255));
+}
+
+// Where two texture islands meet, the surface runs on with the same normal on both sides
+// (a differing normal lights a seam), and every triangle reads its own island's coat, never
+// the grey around the islands.
+void TestGeneratedAssets::dogIsSmoothAcrossItsTextureIslands() {
+    QString error;
+    const LoadedMesh dog = loadDog(&error);
+    QVERIFY2(!dog.positions.empty(), qPrintable(error));
+    const auto groups = coincidentVertices(dog);
+    // (The cap's rim is creased on purpose: its normals turn by far more than a seam's would.)
+    int seams = 0;
+    for (const auto& group : groups)
+        for (const std::uint32_t k : group) {
+            const float agree = QVector3D::dotProduct(dog.normals[k], dog.normals[group.front()]);
+            if (k == group.front() || agree < 0.5f)
+                continue;
+            ++seams;
+            QVERIFY2(agree > 0.9999f, qPrintable(QStringLiteral("vertex %1").arg(k)));
+        }
+    QVERIFY(seams > 100); // the coat is cut into islands
+    // Filtering reads round a texel, the further the smaller the level: down to the level
+    // at a quarter of the painted size, every corner of the coat reaches only coat.
+    const QImage coat =
+        QImage(kAssetDir + "/dog-eyes-open.png").convertToFormat(QImage::Format_ARGB32);
+    const QRgb grey = qRgba(102, 102, 102, 255);
+    const int reach = 4 * coat.width() / 1024 - 2;
+    for (std::size_t k = 0; k < dog.indices.size(); ++k) {
+        const QVector2D uv = dog.texCoords[dog.indices[k]];
+        const int cx = int(uv.x() * coat.width()), cy = int(uv.y() * coat.height());
+        for (int y = std::max(0, cy - reach); y <= std::min(coat.height() - 1, cy + reach); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(coat.constScanLine(y));
+            for (int x = std::max(0, cx - reach); x <= std::min(coat.width() - 1, cx + reach); ++x)
+                QVERIFY2(
+                    row[x] != grey,
+                    qPrintable(QStringLiteral("corner %1 near texel %2,%3").arg(k).arg(x).arg(y)));
+        }
+    }
+}
+
+// Welded at its repeated vertices, the coat is a closed surface: every edge is run as
+// often in one direction as in the other (no crack, no flipped face; where two sheets of
+// fur touch, an edge may carry four triangles), and each vertex normal points out of the
+// triangles around it.
+void TestGeneratedAssets::dogIsClosedAndFacesOutwardEverywhere() {
+    QString error;
+    const LoadedMesh dog = loadDog(&error);
+    QVERIFY2(!dog.positions.empty(), qPrintable(error));
+    std::vector<std::uint32_t> weld(dog.positions.size());
+    for (std::uint32_t k = 0; k < weld.size(); ++k)
+        weld[k] = k;
+    for (const auto& group : coincidentVertices(dog))
+        for (const std::uint32_t k : group)
+            weld[k] = group.front();
+    std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges; // directed, welded
+    std::vector<QVector3D> around(dog.positions.size());
+    std::vector<float> areas(dog.positions.size());
+    for (std::size_t t = 0; t + 2 < dog.indices.size(); t += 3) {
+        const std::uint32_t v[3] = {weld[dog.indices[t]], weld[dog.indices[t + 1]],
+                                    weld[dog.indices[t + 2]]};
+        for (int k = 0; k < 3; ++k)
+            ++edges[{v[k], v[(k + 1) % 3]}];
+        const QVector3D n = QVector3D::crossProduct(dog.positions[v[1]] - dog.positions[v[0]],
+                                                    dog.positions[v[2]] - dog.positions[v[0]]);
+        for (const std::uint32_t k : v) {
+            around[k] += n;
+            areas[k] += n.length();
+        }
+    }
+    int open = 0;
+    for (const auto& [edge, count] : edges)
+        if (edges.count({edge.second, edge.first}) == 0 ||
+            edges.at({edge.second, edge.first}) != count)
+            ++open;
+    QCOMPARE(open, 0);
+    // (Where two sheets touch at a point the triangles round it face every way and give
+    // no direction to hold the normal to.)
+    int against = 0;
+    for (std::uint32_t k = 0; k < dog.positions.size(); ++k)
+        if (weld[k] == k && around[k].length() > 0.25f * areas[k] &&
+            QVector3D::dotProduct(around[k], dog.normals[k]) <= 0)
+            ++against;
+    QCOMPARE(against, 0);
+}
+
+void TestGeneratedAssets::dogRestsOnTheRugWhereverItIsCarried_data() {
+    QTest::addColumn<double>("turn");
+    QTest::newRow("as declared") << 0.0;
+    QTest::newRow("a quarter turn on") << 90.0;
+    QTest::newRow("turned by 227 degrees") << 227.0;
+}
+
+// The tree carries the dog round with the rug, so wherever it is, every part of it that
+// rests on the floor (paws, hocks, rump, the lying tail) lies on the rug.
+void TestGeneratedAssets::dogRestsOnTheRugWhereverItIsCarried() {
+    QFETCH(double, turn);
+    QString error;
+    const LoadedMesh dog = loadDog(&error);
+    QVERIFY2(!dog.positions.empty(), qPrintable(error));
+    const auto scene = yelkora::Scene::declared();
+    yelkora::TreeMotion motion(*scene);
+    motion.turn(turn);
+    const yelkora::Model* dogModel = scene->model("Model3D18");
+    const yelkora::Model* rugModel = scene->model("Model3D19");
+    QVERIFY(dogModel && rugModel);
+    // Into the rug's own frame: the rug is the square -1.5 ... 1.5 in x and z at y = 0.
+    const QMatrix4x4 toRug = rugModel->localToScene().inverted() * dogModel->localToScene();
+    int resting = 0;
+    float worst = 0;
+    for (const QVector3D& p : dog.positions) {
+        const QVector3D q = toRug.map(p);
+        if (std::abs(q.y()) > 0.1f) // more than a tenth of a unit off the floor
+            continue;
+        ++resting;
+        worst = std::max({worst, std::abs(q.x()) - 1.5f, std::abs(q.z()) - 1.5f});
+    }
+    QVERIFY(resting > 50);
+    QVERIFY2(worst <= 0, qPrintable(QStringLiteral("%1 units off the rug").arg(worst * 5)));
 }
 
 void TestGeneratedAssets::embeddedBlobServesTheGeneratedFiles() {

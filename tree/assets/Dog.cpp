@@ -31,7 +31,7 @@ namespace {
 
 constexpr std::uint32_t kNoiseSeed = 0x18D06u;
 constexpr int kImageSize = 2048;
-constexpr int kIslandGap = 6;  // texels between islands
+constexpr int kIslandGap = 8;  // texels round each island, filled with its own coat
 constexpr double kCell = 0.11; // surface net spacing, own units
 constexpr QRgb kBackground = 0xFF666666;
 
@@ -49,6 +49,7 @@ enum class Part : std::uint8_t {
     Body,
     Foreleg,
     Paw,
+    Rump,
     Haunch,
     HindLeg,
     HindPaw,
@@ -109,8 +110,23 @@ std::vector<Shape> bodyShapes() {
     auto limb = [](Part part, Vec3 a, double ra, Vec3 b, double rb, double blend, double fur) {
         return Shape{part, a, b, ra, rb, {1, 1, 1}, blend, fur, {}};
     };
+    // An ellipsoid whose third axis runs along `along` (the lie of a bone), its first
+    // axis kept as near to the body's own x as that allows.
+    auto oriented = [](Part part, Vec3 c, Vec3 along, Vec3 radii, double blend, double fur) {
+        const Vec3 z = normalize(along);
+        const Vec3 x = normalize(Vec3{1, 0, 0} - z * z.x);
+        Shape shape{part, c, c, 1.0, 1.0, radii, blend, fur, {}};
+        shape.turn = Mat3::fromColumns(x, cross(z, x), z);
+        return shape;
+    };
     // clang-format off
-    s.push_back(limb(Part::Body,    {0, -2.0, -0.5}, 0.95, {0, -4.35, -3.0}, 1.15, 0.0, 0.10));
+    // The trunk: chest and belly in front, the back line sloping from the withers down to
+    // the croup in one run, then a broad rump that rests on the floor between the thighs.
+    s.push_back(limb(Part::Body,    {0, -2.2, -0.2}, 0.95, {0, -4.1, -2.2}, 1.0, 0.0, 0.10));
+    s.push_back(limb(Part::Body,    {0, -1.45, -0.7}, 0.9, {0, -3.6, -2.8}, 1.12, 0.45, 0.10));
+    s.push_back(oriented(Part::Rump, {0, -4.62, -3.3}, {0, -0.55, -1}, {1.25, 1.0, 0.98}, 0.7, 0.12));
+    // The mane over the shoulders, so the dog is broad there from behind too.
+    s.push_back(point(Part::Ruff,   {0, -1.5, -0.55}, 1.0, {1.1, 1.0, 0.85}, 0.45, 0.2));
     s.push_back(point(Part::Chest,  {0, -2.75, 0.3}, 1.0, {1.0, 1.15, 0.85}, 0.35, 0.10));
     s.push_back(point(Part::Ruff,   {0, -1.35, 0.2}, 1.0, {1.12, 1.22, 1.0}, 0.35, 0.2));
     s.push_back(point(Part::Ruff,   {0, -2.25, 0.7}, 1.0, {0.8, 0.85, 0.5}, 0.3, 0.2));
@@ -126,12 +142,19 @@ std::vector<Shape> bodyShapes() {
                 Mat3::rotationX(50) * Mat3::rotationZ(-22)));
     both(limb(Part::Foreleg,        {0.58, -3.0, 0.5}, 0.34, {0.56, -5.5, 0.75}, 0.26, 0.25, 0.08));
     both(point(Part::Paw,           {0.56, -5.62, 0.98}, 1.0, {0.3, 0.22, 0.44}, 0.12, 0.03));
-    both(point(Part::Haunch,        {1.3, -4.55, -3.1}, 1.0, {0.82, 0.95, 1.3}, 0.35, 0.12));
-    both(limb(Part::HindLeg,        {1.3, -5.15, -3.7}, 0.3, {1.15, -5.55, -2.2}, 0.2, 0.2, 0.06));
-    both(point(Part::HindPaw,       {1.1, -5.62, -1.75}, 1.0, {0.3, 0.22, 0.6}, 0.12, 0.03));
-    s.push_back(limb(Part::Tail,    {0, -4.7, -4.0}, 0.4, {-0.3, -5.3, -4.8}, 0.42, 0.35, 0.2));
-    s.push_back(limb(Part::Tail,    {-0.3, -5.3, -4.8}, 0.42, {-0.8, -5.45, -5.45}, 0.32, 0.1, 0.22));
-    s.push_back(limb(Part::Tail,    {-0.8, -5.45, -5.45}, 0.32, {-1.25, -5.45, -5.75}, 0.2, 0.1, 0.18));
+    // The folded hind legs: each thigh lies along the flank from the hip down to the knee
+    // in front, a long flat mass of feathered coat; under it the hock lies on the floor
+    // from the heel forward to the paw.
+    both(oriented(Part::Haunch,     {1.25, -4.7, -2.9}, {0.1, -0.4, 1}, {0.8, 0.85, 1.32}, 0.55, 0.12));
+    both(limb(Part::HindLeg,        {0.55, -5.55, -3.35}, 0.25, {0.9, -5.58, -1.55}, 0.2, 0.3, 0.05));
+    both(point(Part::HindPaw,       {0.98, -5.62, -1.25}, 1.0, {0.29, 0.22, 0.46}, 0.12, 0.03));
+    // The bushy tail leaves the croup, runs down the rump to the floor and lies there,
+    // curled round the hip on the tree's side with its white tip by the hind paw.
+    s.push_back(limb(Part::Tail,    {0, -4.55, -4.2}, 0.36, {0.25, -5.38, -5.1}, 0.4, 0.3, 0.2));
+    s.push_back(limb(Part::Tail,    {0.25, -5.38, -5.1}, 0.4, {0.7, -5.47, -5.5}, 0.38, 0.12, 0.22));
+    s.push_back(limb(Part::Tail,    {0.7, -5.47, -5.5}, 0.38, {1.45, -5.5, -5.2}, 0.34, 0.12, 0.22));
+    s.push_back(limb(Part::Tail,    {1.45, -5.5, -5.2}, 0.34, {1.9, -5.55, -4.3}, 0.28, 0.12, 0.2));
+    s.push_back(limb(Part::Tail,    {1.9, -5.55, -4.3}, 0.28, {1.85, -5.6, -3.35}, 0.15, 0.1, 0.16));
     // clang-format on
     return s;
 }
@@ -332,7 +355,6 @@ Mesh capMesh(std::vector<Vec2>* strip, double* trimEnd, Mesh* pompom) {
     Mesh mesh;
     TubeOptions options;
     options.sides = sides;
-    options.capEnd = false;
     options.uScale = 2 * std::numbers::pi * CapFrame::kRadius;
     addTube(mesh, line, radii, options);
     strip->assign(mesh.texCoords.begin(), mesh.texCoords.end());
@@ -411,6 +433,9 @@ bool pack(std::vector<Chart>& charts, double texelsPerUnit) {
 }
 
 // ---- the coat ------------------------------------------------------------------------
+
+// Where the tail ends, on the floor beside the hind paw: its white tip.
+const Vec3 kTailTip{1.85, -5.6, -3.35};
 
 constexpr Rgb kSable{196, 124, 52};
 constexpr Rgb kSableDark{92, 52, 24};
@@ -491,7 +516,7 @@ Rgb furColour(const Body& body, const Vec3& p) {
         white = smoothstep(-1.6, -0.9, p.z + edge) * smoothstep(-3.2, -3.8, p.y);
         break;
     case Part::Tail:
-        white = smoothstep(-5.2, -5.6, p.z + edge);
+        white = 1 - smoothstep(0.45, 0.8, length(p - kTailTip) + edge);
         break;
     case Part::Muzzle:
     case Part::Jaw:
@@ -514,9 +539,17 @@ Rgb furColour(const Body& body, const Vec3& p) {
     if (part == Part::Skull)
         dark *= 0.6;
     Rgb sable = mix(kSable, kSableDark, clamp01(dark) * 0.8);
-    sable = scaled(sable, 0.85 + 0.3 * streak + 0.12 * (hair - 0.5));
-    Rgb colour =
-        mix(sable, scaled(kWhite, 0.95 + 0.05 * streak + 0.03 * (hair - 0.5)), clamp01(white));
+    // Long hair lies in locks down the body: each lock catches the light along its middle,
+    // the gaps between them show the darker undercoat, fine strands run along each lock.
+    const double lock =
+        smoothstep(0.3, 0.7, fbm(p.x * 7, p.y * 1.6 + p.z * 0.6, p.z * 7, 2, kNoiseSeed + 21));
+    const double strand = valueNoise(p.x * 22, p.y * 4 + p.z * 1.5, p.z * 22, kNoiseSeed + 23);
+    sable = mix(sable, kSableDark, 0.35 * (1 - lock));
+    sable = scaled(sable, 0.78 + 0.3 * lock + 0.16 * (strand - 0.5) + 0.2 * (streak - 0.5) +
+                              0.06 * (hair - 0.5));
+    const Rgb white1 =
+        mix(scaled(kWhite, 0.97 + 0.05 * (strand - 0.5)), Rgb{196, 196, 204}, 0.3 * (1 - lock));
+    Rgb colour = mix(sable, white1, clamp01(white));
     if (part == Part::Nose)
         colour = scaled(kNose, 0.9 + 0.3 * streak);
     // The mouth's line along the lips.
@@ -625,6 +658,23 @@ Dog makeDog() {
                 kept.insert(kept.end(), fur.indices.begin() + static_cast<long>(t),
                             fur.indices.begin() + static_cast<long>(t) + 3);
         fur.indices = kept;
+    }
+
+    // Where the hair's roughness folds the surface within a cell, the field's gradient can
+    // point into the fold; such a vertex would shade as a dark speck. Those take the
+    // direction of the triangles round them.
+    {
+        std::vector<Vec3> faces(fur.positions.size());
+        for (std::size_t t = 0; t + 2 < fur.indices.size(); t += 3) {
+            const Vec3& a = fur.positions[fur.indices[t]];
+            const Vec3 n =
+                cross(fur.positions[fur.indices[t + 1]] - a, fur.positions[fur.indices[t + 2]] - a);
+            for (int k = 0; k < 3; ++k)
+                faces[fur.indices[t + k]] += n;
+        }
+        for (std::size_t v = 0; v < faces.size(); ++v)
+            if (length(faces[v]) > 0 && dot(normalize(faces[v]), fur.normals[v]) < 0.2)
+                fur.normals[v] = normalize(faces[v]);
     }
 
     // The cap, placed on the head.
@@ -759,39 +809,66 @@ Dog makeDog() {
     QImage open(kImageSize, kImageSize, QImage::Format_RGBA8888);
     open.fill(QColor::fromRgba(kBackground));
     QImage shut = open;
+    // Each texel shows the nearest point of the triangles within reach: inside one, the
+    // point under it; just outside (up to a texel and a half, however thin the triangle
+    // lies in the picture), the nearest point of its edge, so islands end in coat.
+    constexpr double kReach = 1.5;
     std::vector<std::uint8_t> covered(static_cast<std::size_t>(kImageSize) * kImageSize, 0);
+    std::vector<float> nearest(covered.size(), static_cast<float>(kReach + 1));
     for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
-        const std::uint32_t ia = mesh.indices[t], ib = mesh.indices[t + 1],
-                            ic = mesh.indices[t + 2];
-        const Vec2 a{mesh.texCoords[ia].x * kImageSize, mesh.texCoords[ia].y * kImageSize};
-        const Vec2 b{mesh.texCoords[ib].x * kImageSize, mesh.texCoords[ib].y * kImageSize};
-        const Vec2 c{mesh.texCoords[ic].x * kImageSize, mesh.texCoords[ic].y * kImageSize};
+        const std::uint32_t corner[3] = {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]};
+        Vec2 uv[3];
+        for (int k = 0; k < 3; ++k)
+            uv[k] = {mesh.texCoords[corner[k]].x * kImageSize,
+                     mesh.texCoords[corner[k]].y * kImageSize};
+        const Vec2 &a = uv[0], &b = uv[1], &c = uv[2];
         const double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-        if (std::abs(area) < 1e-9)
-            continue;
-        const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))) - 1);
-        const int x1 =
-            std::min(kImageSize - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))) + 1);
-        const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))) - 1);
-        const int y1 =
-            std::min(kImageSize - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))) + 1);
+        const auto bound = [](double v, bool up) {
+            return std::clamp(static_cast<int>(up ? std::ceil(v + kReach) : std::floor(v - kReach)),
+                              0, kImageSize - 1);
+        };
+        const int x0 = bound(std::min({a.x, b.x, c.x}), false);
+        const int x1 = bound(std::max({a.x, b.x, c.x}), true);
+        const int y0 = bound(std::min({a.y, b.y, c.y}), false);
+        const int y1 = bound(std::max({a.y, b.y, c.y}), true);
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
                 const double px = x + 0.5, py = y + 0.5;
-                const double w0 = ((b.x - px) * (c.y - py) - (b.y - py) * (c.x - px)) / area;
-                const double w1 = ((c.x - px) * (a.y - py) - (c.y - py) * (a.x - px)) / area;
-                const double w2 = 1 - w0 - w1;
-                // A little beyond the edges too, so no seam shows between islands.
-                const double slack = -1.2 / std::sqrt(std::abs(area));
-                if (w0 < slack || w1 < slack || w2 < slack)
-                    continue;
+                double w[3] = {-1, -1, -1};
+                if (std::abs(area) > 1e-12) {
+                    w[0] = ((b.x - px) * (c.y - py) - (b.y - py) * (c.x - px)) / area;
+                    w[1] = ((c.x - px) * (a.y - py) - (c.y - py) * (a.x - px)) / area;
+                    w[2] = 1 - w[0] - w[1];
+                }
+                const bool inside = w[0] >= 0 && w[1] >= 0 && w[2] >= 0;
+                double distance = 0;
+                if (!inside) {
+                    distance = 1e9;
+                    for (int e = 0; e < 3; ++e) {
+                        const Vec2 &p0 = uv[e], &p1 = uv[(e + 1) % 3];
+                        const double dx = p1.x - p0.x, dy = p1.y - p0.y;
+                        const double len2 = dx * dx + dy * dy;
+                        const double s =
+                            len2 > 0 ? clamp01(((px - p0.x) * dx + (py - p0.y) * dy) / len2) : 0;
+                        const double d = std::hypot(px - p0.x - dx * s, py - p0.y - dy * s);
+                        if (d < distance) {
+                            distance = d;
+                            w[e] = 1 - s;
+                            w[(e + 1) % 3] = s;
+                            w[(e + 2) % 3] = 0;
+                        }
+                    }
+                    if (distance > kReach)
+                        continue;
+                }
                 const std::size_t at = static_cast<std::size_t>(y) * kImageSize + x;
-                const bool inside = w0 >= 0 && w1 >= 0 && w2 >= 0;
-                if (covered[at] == 2 || (covered[at] == 1 && !inside))
+                if (covered[at] == 2 || (!inside && distance >= nearest[at]))
                     continue;
                 covered[at] = inside ? 2 : 1;
-                const Source& sa = sources[ia];
-                const Vec3 q = sa.design * w0 + sources[ib].design * w1 + sources[ic].design * w2;
+                nearest[at] = static_cast<float>(distance);
+                const Source& sa = sources[corner[0]];
+                const Vec3 q = sa.design * w[0] + sources[corner[1]].design * w[1] +
+                               sources[corner[2]].design * w[2];
                 if (sa.axis >= 6) {
                     const QRgb colour = opaque(sa.axis == 6 ? capColour({q.x, q.y}, trimEnd)
                                                             : scaled(kCapWhite, 0.97));
@@ -803,15 +880,22 @@ Dog makeDog() {
                 }
             }
     }
-    // Grow each island a few texels into the gap so filtering never reaches the grey.
-    for (int pass = 0; pass < kIslandGap - 2; ++pass) {
+    // Grow each island into the gap, diagonals too, so filtering never reaches the grey.
+    for (int pass = 0; pass < kIslandGap; ++pass) {
         std::vector<std::uint8_t> next = covered;
         for (int y = 1; y + 1 < kImageSize; ++y)
             for (int x = 1; x + 1 < kImageSize; ++x) {
                 const std::size_t at = static_cast<std::size_t>(y) * kImageSize + x;
                 if (covered[at])
                     continue;
-                for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                for (const auto& [dx, dy] : {std::pair{1, 0},
+                                             {-1, 0},
+                                             {0, 1},
+                                             {0, -1},
+                                             {1, 1},
+                                             {-1, -1},
+                                             {1, -1},
+                                             {-1, 1}}) {
                     const std::size_t from = static_cast<std::size_t>(y + dy) * kImageSize + x + dx;
                     if (covered[from]) {
                         open.setPixel(x, y, open.pixel(x + dx, y + dy));
