@@ -31,8 +31,8 @@ namespace {
 
 constexpr std::uint32_t kNoiseSeed = 0x18D06u;
 constexpr int kImageSize = 2048;
-constexpr int kIslandGap = 8;  // texels round each island, filled with its own coat
-constexpr double kCell = 0.11; // surface net spacing, own units
+constexpr int kIslandGap = 8;   // texels round each island, filled with its own coat
+constexpr double kCell = 0.115; // surface net spacing, own units
 constexpr QRgb kBackground = 0xFF666666;
 
 // ---- the body as a distance field ---------------------------------------------------
@@ -542,10 +542,10 @@ Rgb furColour(const Body& body, const Vec3& p) {
     // Long hair lies in locks down the body: each lock catches the light along its middle,
     // the gaps between them show the darker undercoat, fine strands run along each lock.
     const double lock =
-        smoothstep(0.3, 0.7, fbm(p.x * 7, p.y * 1.6 + p.z * 0.6, p.z * 7, 2, kNoiseSeed + 21));
-    const double strand = valueNoise(p.x * 22, p.y * 4 + p.z * 1.5, p.z * 22, kNoiseSeed + 23);
-    sable = mix(sable, kSableDark, 0.35 * (1 - lock));
-    sable = scaled(sable, 0.78 + 0.3 * lock + 0.16 * (strand - 0.5) + 0.2 * (streak - 0.5) +
+        smoothstep(0.3, 0.7, fbm(p.x * 9, p.y * 1.1 + p.z * 0.5, p.z * 9, 2, kNoiseSeed + 21));
+    const double strand = valueNoise(p.x * 24, p.y * 3 + p.z * 1.5, p.z * 24, kNoiseSeed + 23);
+    sable = mix(sable, kSableDark, 0.2 * (1 - lock));
+    sable = scaled(sable, 0.84 + 0.22 * lock + 0.16 * (strand - 0.5) + 0.16 * (streak - 0.5) +
                               0.06 * (hair - 0.5));
     const Rgb white1 =
         mix(scaled(kWhite, 0.97 + 0.05 * (strand - 0.5)), Rgb{196, 196, 204}, 0.3 * (1 - lock));
