@@ -27,19 +27,29 @@ template <typename Reply> struct FreeDeleter {
 };
 template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, FreeDeleter<Reply>>;
 
-bool blockHasAlpha(const AlphaView& alpha, int x0, int y0, int block, int threshold) {
-    const int x1 = std::min(x0 + block, alpha.width);
+// Marks in `drawn` the block columns of the block row starting at `y0` that hold a pixel with
+// an alpha of at least `threshold`, row by row; a column once marked is not looked at again.
+void markDrawnBlocks(const AlphaView& alpha, int y0, int block, int threshold,
+                     std::vector<std::uint8_t>& drawn) {
+    std::fill(drawn.begin(), drawn.end(), 0);
     const int y1 = std::min(y0 + block, alpha.height);
     for (int y = y0; y < y1; ++y) {
         const int stored = alpha.bottomUp ? alpha.height - 1 - y : y;
-        const std::uint8_t* p = alpha.data + static_cast<std::ptrdiff_t>(stored) * alpha.rowStride +
-                                static_cast<std::ptrdiff_t>(x0) * alpha.pixelStride;
-        for (int x = x0; x < x1; ++x, p += alpha.pixelStride) {
-            if (*p >= threshold)
-                return true;
+        const std::uint8_t* row =
+            alpha.data + static_cast<std::ptrdiff_t>(stored) * alpha.rowStride;
+        std::size_t column = 0;
+        for (int x0 = 0; x0 < alpha.width; x0 += block, ++column) {
+            if (drawn[column])
+                continue; // an earlier row of the block has marked it
+            const int x1 = std::min(x0 + block, alpha.width);
+            for (int x = x0; x < x1; ++x) {
+                if (row[static_cast<std::ptrdiff_t>(x) * alpha.pixelStride] >= threshold) {
+                    drawn[column] = 1;
+                    break;
+                }
+            }
         }
     }
-    return false;
 }
 
 } // namespace
@@ -50,13 +60,16 @@ void shapeRectangles(const AlphaView& alpha, int block, std::vector<xcb_rectangl
     if (!alpha.data || alpha.width <= 0 || alpha.height <= 0 || block <= 0)
         return;
     threshold = std::max(threshold, 1);
+    std::vector<std::uint8_t> drawnBlocks(
+        static_cast<std::size_t>((alpha.width + block - 1) / block));
     std::size_t band = 0; // where the band above starts in `out`
     for (int y = 0; y < alpha.height; y += block) {
         const auto h = static_cast<std::uint16_t>(std::min(block, alpha.height - y));
         const std::size_t start = out.size();
+        markDrawnBlocks(alpha, y, block, threshold, drawnBlocks);
         int runStart = -1;
         for (int x = 0; x < alpha.width; x += block) {
-            const bool drawn = blockHasAlpha(alpha, x, y, block, threshold);
+            const bool drawn = drawnBlocks[static_cast<std::size_t>(x / block)] != 0;
             if (drawn && runStart < 0)
                 runStart = x;
             if (!drawn && runStart >= 0) {
