@@ -115,6 +115,22 @@ private:
             animation->disable();
     }
 
+    // Pixels with a channel more than 8 levels apart.
+    static int pixelsApart(const QImage& a, const QImage& b) {
+        int count = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            const uchar* p = a.constScanLine(y);
+            const uchar* q = b.constScanLine(y);
+            for (int x = 0; x < a.width(); ++x) {
+                bool apart = false;
+                for (int c = 0; c < 4; ++c)
+                    apart = apart || std::abs(int(p[4 * x + c]) - int(q[4 * x + c])) > 8;
+                count += apart ? 1 : 0;
+            }
+        }
+        return count;
+    }
+
     void showOnly(const QStringList& names) {
         for (const auto& model : m_scene->models())
             model->visible = names.contains(model->name);
@@ -363,6 +379,53 @@ private slots:
         showOnly(kLanterns);
         QCOMPARE(partlyCovered(draw(0.0, 0)), 0);
         QVERIFY(partlyCovered(draw(0.0, 4)) > 100);
+    }
+
+    void wedgeOrderKeepsTheStillPicture() {
+        // Nearest wedges first changes only which of two surfaces at one depth wins.
+        m_renderer->setFrameReuse(false);
+        const QImage ordered = draw(0.5);
+        const std::size_t all = m_renderer->lastFrame().trianglesDrawn;
+        m_renderer->setWedgeOrder(false);
+        const QImage own = draw(0.5);
+        m_renderer->setWedgeOrder(true);
+        m_renderer->setFrameReuse(true);
+        QCOMPARE(m_renderer->lastFrame().trianglesDrawn, all);
+        QVERIFY2(pixelsApart(ordered, own) < kSide * kSide / 1000,
+                 qPrintable(QString::number(pixelsApart(ordered, own))));
+    }
+
+    void aMovingFrameOnSoftwareGlLeavesOutTheCrownsFarSide() {
+        m_renderer->setFrameReuse(false);
+        draw(0.5);
+        const std::size_t all = m_renderer->lastFrame().trianglesDrawn;
+        const bool software = m_renderer->softwareRasterizer();
+        m_renderer->setSoftwareRasterizer(true);
+        m_renderer->setSamples(4);
+        m_renderer->render(*m_scene, QSize(kSide, kSide), 0.5, FrameQuality::Moving);
+        const QImage reduced = m_renderer->grabFrame();
+        QCOMPARE(m_renderer->lastFrameSamples(), 0);
+        const std::size_t drawn = m_renderer->lastFrame().trianglesDrawn;
+        // The far third of the crown and the trunk: a fifth of the scene's triangles.
+        QVERIFY2(drawn < all * 85 / 100 && drawn > all * 60 / 100,
+                 qPrintable(QStringLiteral("%1 of %2").arg(drawn).arg(all)));
+        // Hidden behind the near side: only a few gaps in the crown show the difference.
+        m_renderer->setWedgeOrder(false);
+        m_renderer->render(*m_scene, QSize(kSide, kSide), 0.5, FrameQuality::Moving);
+        const QImage whole = m_renderer->grabFrame();
+        m_renderer->setWedgeOrder(true);
+        QCOMPARE(m_renderer->lastFrame().trianglesDrawn, all);
+        QVERIFY2(pixelsApart(reduced, whole) < kSide * kSide / 100,
+                 qPrintable(QString::number(pixelsApart(reduced, whole))));
+        // The still frame after the motion, and every frame of a GPU, draw it all.
+        m_renderer->render(*m_scene, QSize(kSide, kSide), 0.6, FrameQuality::Still);
+        QCOMPARE(m_renderer->lastFrame().trianglesDrawn, all);
+        m_renderer->setSoftwareRasterizer(false);
+        m_renderer->render(*m_scene, QSize(kSide, kSide), 0.6, FrameQuality::Moving);
+        QCOMPARE(m_renderer->lastFrame().trianglesDrawn, all);
+        QCOMPARE(m_renderer->lastFrameSamples(), 4);
+        m_renderer->setSoftwareRasterizer(software);
+        m_renderer->setFrameReuse(true);
     }
 
     void aLanternsLightTintsWhatIsAroundIt() {

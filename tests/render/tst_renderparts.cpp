@@ -2,12 +2,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // The pure parts of the window's plumbing: the input-shape rectangles cut from a frame's
-// alpha, the closed-surface test that decides which meshes are culled, the mipmap levels
-// made on the CPU and the tiles a mix of the lamps' layers covers.
+// alpha, the closed-surface test that decides which meshes are culled, the wedges large
+// meshes are drawn in, the mipmap levels made on the CPU and the tiles a mix of the lamps'
+// layers covers.
 #include "LampLayers.h"
 #include "Renderer.h"
+#include "SectorOrder.h"
 #include "X11Desktop.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QtTest>
 #include <vector>
 
@@ -70,6 +74,48 @@ yelkora::MeshGeometry cube(bool split) {
         mesh.indices.insert(mesh.indices.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
     }
     return mesh;
+}
+
+// Small triangles all round the y axis, alternately near it and further out, at a few
+// heights: the shape of a crown of needles.
+yelkora::MeshGeometry ring(int triangles) {
+    yelkora::MeshGeometry mesh;
+    for (int i = 0; i < triangles; ++i) {
+        const double angle = (360.0 * i / triangles + 0.037) * M_PI / 180.0;
+        const double radius = i % 2 ? 2.0 : 1.0;
+        const auto x = static_cast<float>(radius * std::cos(angle));
+        const auto z = static_cast<float>(radius * std::sin(angle));
+        const auto y = static_cast<float>(0.1 * (i % 7));
+        mesh.positions.insert(mesh.positions.end(),
+                              {x, y, z, x + 0.01f, y, z, x, y + 0.01f, z + 0.01f});
+        const auto first = static_cast<std::uint32_t>(3 * i);
+        mesh.indices.insert(mesh.indices.end(), {first, first + 1, first + 2});
+    }
+    return mesh;
+}
+
+QVector3D centroid(const yelkora::MeshGeometry& mesh, const std::uint32_t* triangle) {
+    QVector3D sum;
+    for (int k = 0; k < 3; ++k) {
+        const float* p = mesh.positions.data() + 3 * triangle[k];
+        sum += QVector3D(p[0], p[1], p[2]);
+    }
+    return sum / 3.0f;
+}
+
+// Direction across the y axis in which a wedge's triangles lie, from the triangles themselves.
+QVector3D wedgeDirection(const yelkora::MeshGeometry& mesh, const yelkora::SectorLayout& layout,
+                         int wedge) {
+    QVector3D sum;
+    for (std::uint32_t i = layout.first[wedge]; i < layout.first[wedge + 1]; i += 3) {
+        const QVector3D c = centroid(mesh, layout.indices.data() + i);
+        sum += QVector3D(c.x(), 0.0f, c.z()).normalized();
+    }
+    return sum.normalized();
+}
+
+double degreesBetween(const QVector3D& a, const QVector3D& b) {
+    return std::acos(std::clamp(double(QVector3D::dotProduct(a, b)), -1.0, 1.0)) * 180.0 / M_PI;
 }
 
 } // namespace
@@ -235,6 +281,90 @@ private slots:
         QCOMPARE(int(mean[0]), 128);
         QCOMPARE(int(mean[1]), 128);
         QCOMPARE(int(mean[2]), 128);
+    }
+
+    void wedgesHoldEveryTriangleOnceOutermostFirst() {
+        const yelkora::MeshGeometry mesh = ring(4800);
+        const yelkora::SectorLayout layout =
+            yelkora::sectorLayout(mesh, QVector3D(0, 3, 0), QVector3D(0, 0.3f, 0));
+        QCOMPARE(layout.indices.size(), mesh.indices.size());
+        QCOMPARE(layout.first.front(), 0u);
+        QCOMPARE(std::size_t(layout.first.back()), mesh.indices.size());
+        // The same triangles, each whole, in another order.
+        std::vector<std::uint32_t> before = mesh.indices;
+        std::vector<std::uint32_t> after = layout.indices;
+        for (std::size_t i = 0; i < after.size(); i += 3)
+            QCOMPARE(after[i + 1], after[i] + 1);
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        QCOMPARE(after, before);
+        const double wedgeDegrees = 360.0 / yelkora::SectorLayout::kSectors;
+        for (int k = 0; k < yelkora::SectorLayout::kSectors; ++k) {
+            QVERIFY(layout.first[k + 1] > layout.first[k]);
+            const QVector3D middle = wedgeDirection(mesh, layout, k);
+            float lastRadius = 1e9f;
+            for (std::uint32_t i = layout.first[k]; i < layout.first[k + 1]; i += 3) {
+                const QVector3D c = centroid(mesh, layout.indices.data() + i);
+                const QVector3D across(c.x(), 0.0f, c.z());
+                // Within half a wedge of the wedge's middle, and outer triangles first.
+                QVERIFY(degreesBetween(across.normalized(), middle) < wedgeDegrees / 2 + 0.1);
+                QVERIFY(across.length() <= lastRadius + 1e-4f);
+                lastRadius = across.length();
+            }
+        }
+    }
+
+    void smallMeshesKeepTheirOwnOrder() {
+        const yelkora::MeshGeometry mesh = ring(yelkora::SectorLayout::kMinTriangles - 1);
+        QVERIFY(yelkora::sectorLayout(mesh, QVector3D(0, 1, 0), QVector3D()).empty());
+        QVERIFY(yelkora::sectorLayout(ring(4800), QVector3D(), QVector3D()).empty());
+    }
+
+    void nearWedgesComeFirstAndTheFarSideIsLeftOut_data() {
+        QTest::addColumn<QVector3D>("eye");
+        QTest::addColumn<float>("hiddenAngle");
+        QTest::addColumn<int>("fewest");
+        QTest::addColumn<int>("most");
+        QTest::newRow("every wedge when nothing is hidden")
+            << QVector3D(9, 2, 1) << 180.0f << 16 << 16;
+        QTest::newRow("two thirds of the round within 120 degrees")
+            << QVector3D(-3, 5, 7) << 120.0f << 10 << 11;
+        QTest::newRow("the near half within 90 degrees")
+            << QVector3D(0.5f, -4, -8) << 90.0f << 8 << 8;
+        QTest::newRow("no side is nearer from the axis")
+            << QVector3D(0, 12, 0) << 90.0f << 16 << 16;
+    }
+
+    void nearWedgesComeFirstAndTheFarSideIsLeftOut() {
+        QFETCH(QVector3D, eye);
+        QFETCH(float, hiddenAngle);
+        QFETCH(int, fewest);
+        QFETCH(int, most);
+        const yelkora::MeshGeometry mesh = ring(4800);
+        const yelkora::SectorLayout layout =
+            yelkora::sectorLayout(mesh, QVector3D(0, 1, 0), QVector3D());
+        const yelkora::SectorDrawOrder order = yelkora::sectorDrawOrder(layout, eye, hiddenAngle);
+        QVERIFY2(order.count >= fewest && order.count <= most,
+                 qPrintable(QString::number(order.count)));
+        std::vector<int> drawn(order.begin(), order.end());
+        std::sort(drawn.begin(), drawn.end());
+        QVERIFY(std::adjacent_find(drawn.begin(), drawn.end()) == drawn.end());
+        const QVector3D towardsEye = QVector3D(eye.x(), 0.0f, eye.z()).normalized();
+        if (towardsEye.isNull())
+            return;
+        double last = 0.0;
+        for (const int k : order) {
+            const double angle = degreesBetween(wedgeDirection(mesh, layout, k), towardsEye);
+            QVERIFY(angle <= hiddenAngle + 0.5);
+            QVERIFY(angle >= last - 0.5);
+            last = angle;
+        }
+        // What was left out is further round than what was kept.
+        for (int k = 0; k < yelkora::SectorLayout::kSectors; ++k) {
+            if (std::find(order.begin(), order.end(), k) == order.end())
+                QVERIFY(degreesBetween(wedgeDirection(mesh, layout, k), towardsEye) >
+                        hiddenAngle - 0.5);
+        }
     }
 
     void aFlatQuadIsOpen() {

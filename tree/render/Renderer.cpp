@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QMatrix3x3>
 #include <QOpenGLContext>
+#include <QVector2D>
 #include <thread>
 
 namespace yelkora {
@@ -39,6 +40,14 @@ constexpr int kMaxLampGroups = 8; // as many weights as the mixing shader takes
 constexpr int kLampTile = 16;     // pixels per side of the tiles a mix covers
 // Never block a frame for long on a batch: after this the frame goes on regardless.
 constexpr GLuint64 kBatchWaitNs = 1'000'000'000;
+// A frame drawn while the scene moves leaves out the wedges of the large meshes whose middle
+// is further round than this from the viewer's side: they lie behind the near half.
+constexpr float kHiddenWedgeAngle = 120.0f;
+// The scene's vertical, the axis the tree turns about.
+const QVector3D kSceneAxis(0.0f, 1.0f, 0.0f);
+// How far off the turning axis, as a share of its reach, a mesh's middle may lie and the
+// mesh still count as lying around the axis.
+constexpr float kAxisTolerance = 0.25f;
 
 QVector3D rgb(Argb colour) {
     return {static_cast<float>((colour >> 16) & 0xFFu) / 255.0f,
@@ -56,6 +65,21 @@ QByteArray shaderSource(const QString& path, const QByteArray& defines) {
     if (versionEnd >= 0 && !defines.isEmpty())
         source.insert(versionEnd + 1, defines);
     return source;
+}
+
+// Whether the mesh, placed by `toScene`, lies around the scene's vertical through the
+// origin, the axis the tree turns about: the middle of its bounding box is near that axis
+// compared with how far the mesh reaches from it.
+bool surroundsTurningAxis(const MeshGeometry& geometry, const QMatrix4x4& toScene) {
+    const auto horizontal = [](const QVector3D& p) {
+        return QVector2D(p.x(), p.z()).length();
+    };
+    float reach = 0.0f;
+    const float* p = geometry.positions.data();
+    for (std::size_t i = 0; i < geometry.vertexCount(); ++i)
+        reach = std::max(reach,
+                         horizontal(toScene.map(QVector3D(p[3 * i], p[3 * i + 1], p[3 * i + 2]))));
+    return reach > 0.0f && horizontal(toScene.map(boundsCentre(geometry))) < kAxisTolerance * reach;
 }
 
 } // namespace
@@ -321,6 +345,54 @@ Renderer::GpuMesh* Renderer::uploadMesh(const std::shared_ptr<const MeshGeometry
     return &m_meshes.emplace(&geometry, std::move(mesh)).first->second;
 }
 
+void Renderer::setSectorIndices(GpuMesh& mesh, SectorLayout layout) {
+    if (layout.empty() || layout.indices.size() != static_cast<std::size_t>(mesh.indexCount))
+        return;
+    glBindVertexArray(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
+    if (mesh.indexType == GL_UNSIGNED_SHORT) {
+        const std::vector<std::uint16_t> narrow(layout.indices.begin(), layout.indices.end());
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
+                        static_cast<GLsizeiptr>(narrow.size() * sizeof(std::uint16_t)),
+                        narrow.data());
+    } else {
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
+                        static_cast<GLsizeiptr>(layout.indices.size() * sizeof(std::uint32_t)),
+                        layout.indices.data());
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    // The buffer holds them now; the wedges' bounds are all a frame needs.
+    layout.indices = {};
+    mesh.sectors = std::move(layout);
+}
+
+std::size_t Renderer::drawMesh(const GpuMesh& mesh, const QMatrix4x4& toScene, bool reduced,
+                               bool blended) {
+    const SectorLayout& sectors = mesh.sectors;
+    const QMatrix4x4 toModel = toScene.inverted();
+    // Blended surfaces keep their own order, and a model turned off the axis the wedges were
+    // laid around (not the case in this scene) is drawn whole.
+    if (blended || !m_wedgeOrder || sectors.first.back() == 0 ||
+        QVector3D::dotProduct(toModel.mapVector(kSceneAxis).normalized(), sectors.axis) < 0.999f) {
+        glDrawElements(GL_TRIANGLES, mesh.indexCount, mesh.indexType, nullptr);
+        return static_cast<std::size_t>(mesh.indexCount / 3);
+    }
+    const std::size_t indexBytes = mesh.indexType == GL_UNSIGNED_SHORT ? 2 : 4;
+    std::size_t triangles = 0;
+    for (const int k :
+         sectorDrawOrder(sectors, toModel.map(m_eye),
+                         reduced && sectors.surroundsAxis ? kHiddenWedgeAngle : 180.0f)) {
+        const std::uint32_t first = sectors.first[static_cast<std::size_t>(k)];
+        const std::uint32_t count = sectors.first[static_cast<std::size_t>(k) + 1] - first;
+        if (count == 0)
+            continue;
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), mesh.indexType,
+                       reinterpret_cast<const void*>(first * indexBytes));
+        triangles += count / 3;
+    }
+    return triangles;
+}
+
 void Renderer::deleteMesh(GpuMesh& mesh) {
     glDeleteVertexArrays(1, &mesh.vao);
     glDeleteBuffers(1, &mesh.vertexBuffer);
@@ -421,12 +493,43 @@ void Renderer::upload(const Scene& scene, const AssetLibrary& library) {
             }
         }
     }
-    auto closedness = std::async(std::launch::async, [&fresh] {
-        std::vector<char> closed;
-        closed.reserve(fresh.size());
-        for (const auto& geometry : fresh)
-            closed.push_back(meshIsClosed(*geometry) ? 1 : 0);
-        return closed;
+    // The wedges of large meshes are laid out around the axis the tree turns about, as it
+    // lies in the model of the first use of the mesh.
+    std::vector<QVector3D> axes(fresh.size());
+    std::vector<QMatrix4x4> placements(fresh.size());
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        if (fresh[i]->triangleCount() < SectorLayout::kMinTriangles)
+            continue;
+        for (const auto& model : scene.models()) {
+            const auto uses =
+                std::any_of(model->meshes.begin(), model->meshes.end(),
+                            [&](const ModelMesh& mesh) { return mesh.geometry == fresh[i]; });
+            if (uses) {
+                placements[i] = model->localToScene();
+                axes[i] = placements[i].inverted().mapVector(kSceneAxis);
+                break;
+            }
+        }
+    }
+    struct MeshFacts {
+        bool closed = false;
+        SectorLayout sectors;
+    };
+    auto closedness = std::async(std::launch::async, [&fresh, &axes, &placements] {
+        std::vector<MeshFacts> facts(fresh.size());
+        for (std::size_t i = 0; i < fresh.size(); ++i) {
+            facts[i].closed = meshIsClosed(*fresh[i]);
+            if (axes[i].isNull())
+                continue;
+            // Around the turning axis itself when the mesh lies around it, otherwise around
+            // its own middle.
+            const bool surrounds = surroundsTurningAxis(*fresh[i], placements[i]);
+            facts[i].sectors = sectorLayout(*fresh[i], axes[i],
+                                            surrounds ? placements[i].inverted().map(QVector3D())
+                                                      : boundsCentre(*fresh[i]));
+            facts[i].sectors.surroundsAxis = surrounds;
+        }
+        return facts;
     });
     for (const auto& geometry : fresh)
         uploadMesh(geometry, false);
@@ -439,9 +542,12 @@ void Renderer::upload(const Scene& scene, const AssetLibrary& library) {
         }
     }
 
-    const std::vector<char> closed = closedness.get();
-    for (std::size_t i = 0; i < fresh.size(); ++i)
-        m_meshes[fresh[i].get()].closed = closed[i] != 0;
+    std::vector<MeshFacts> facts = closedness.get();
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        GpuMesh& mesh = m_meshes[fresh[i].get()];
+        mesh.closed = facts[i].closed;
+        setSectorIndices(mesh, std::move(facts[i].sectors));
+    }
     for (std::size_t i = 0; i < m_textureKeys.size(); ++i)
         uploadTexture(m_textureKeys[i], m_textureFutures[i].get());
     m_textureWorker.join();
@@ -609,7 +715,8 @@ void Renderer::setFrameUniforms(Program& target, const Scene& scene) {
     glUniform1f(target.lightSpill, m_shading.lightSpill);
 }
 
-void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRect& box) {
+void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRect& box,
+                         bool reduced) {
     glViewport(0, 0, size.width(), size.height());
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glBindFramebuffer(GL_FRAMEBUFFER, samples > 0 ? m_msaaFbo : m_sceneFbo);
@@ -743,9 +850,8 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRe
                     glDisable(GL_CULL_FACE);
             }
             glBindVertexArray(gpu->vao);
-            glDrawElements(GL_TRIANGLES, gpu->indexCount, gpu->indexType, nullptr);
+            const std::size_t triangles = drawMesh(*gpu, toScene, reduced, blending);
             ++m_stats.meshesDrawn;
-            const auto triangles = static_cast<std::size_t>(gpu->indexCount / 3);
             m_stats.trianglesDrawn += triangles;
             trianglesInBatch += triangles;
             if (trianglesInBatch >= kTrianglesPerBatch) {
@@ -1101,7 +1207,7 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
     } else if (reuse) {
         drawStill(scene, size, samples);
     } else {
-        drawScene(scene, size, samples);
+        drawScene(scene, size, samples, {}, reduced);
         m_sceneKey.clear();
     }
     // A mix alone covers what the layers' base covers; anything drawn may cover other pixels.

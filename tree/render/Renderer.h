@@ -12,6 +12,7 @@
 
 #include "LampLayers.h"
 #include "SceneModel.h"
+#include "SectorOrder.h"
 #include "TextureLevels.h"
 
 #include <array>
@@ -104,6 +105,9 @@ public:
     // The part of the last frame that was drawn: the whole frame, a box around what changed,
     // or nothing when an earlier frame (or the lamps' layers alone) made it.
     QRect lastFrameRedrawn() const { return m_lastRedrawn; }
+    // Large meshes drawn wedge by wedge nearest the viewer first, on by default; off, every
+    // mesh is drawn whole in its own order (tests and diagnostics).
+    void setWedgeOrder(bool enabled) { m_wedgeOrder = enabled; }
     // Whether the last frame was mixed from the lamps' layers rather than drawn.
     bool lastFrameMixed() const { return m_lastFrameMixed; }
     // The last frame covers exactly the pixels the one before did (a blink step mixed from
@@ -144,6 +148,8 @@ private:
         GLenum indexType = 0;
         bool closed = false;       // every edge shared by two faces: back faces can be culled
         QVector3D lowest, highest; // the box around its positions, in its own units
+        // Where each wedge's triangles lie in the index buffer; empty for a mesh drawn whole.
+        SectorLayout sectors;
     };
     struct Texture {
         GLuint id = 0;
@@ -172,7 +178,9 @@ private:
     // Draws the scene into the scene framebuffer (resolved when multisampled). Given a box,
     // only the pixels inside it are drawn, from the models that reach into it; the rest of
     // the frame keeps what it held.
-    void drawScene(Scene& scene, const QSize& size, int samples, const QRect& box = {});
+    // A reduced frame leaves out the far wedges of the large meshes.
+    void drawScene(Scene& scene, const QSize& size, int samples, const QRect& box = {},
+                   bool reduced = false);
     // Where each model can show on the frame (empty for a hidden one), in pixels from the
     // top left; a model reaching behind the camera may show anywhere.
     std::vector<QRect> modelBoxes(const Scene& scene, const QSize& size);
@@ -185,6 +193,11 @@ private:
     void drawStill(Scene& scene, const QSize& size, int samples);
     void keepSpare();
     void swapSpare();
+    // Issues the draws of one mesh: whole, or wedge by wedge nearest the eye first; returns
+    // the triangles drawn.
+    std::size_t drawMesh(const GpuMesh& mesh, const QMatrix4x4& toScene, bool reduced,
+                         bool blended);
+    void setSectorIndices(GpuMesh& mesh, SectorLayout layout);
     // A still scene whose only change is the lamps' blink is mixed from layers drawn once;
     // false when the frame has to be drawn.
     bool mixLampLayers(Scene& scene, const QSize& size, int samples);
@@ -251,6 +264,7 @@ private:
     SceneKey m_stillKey;   // the scene as the last frames showed it
     int m_stillFrames = 0; // frames in a row that showed it so
     bool m_reuseEnabled = true;
+    bool m_wedgeOrder = true;
     bool m_lastFrameMixed = false;
     bool m_shapeKept = false;
     float m_lastOpacity = -1.0f;
