@@ -10,7 +10,10 @@
 //                                   (534 000 vertices, 852 000 triangles), flat shaded, no
 //                                   MSAA: about the cheapest frame such a scene can have here
 //   ratio_msaa4_to_reference        the first over the reference
-//   frame_cpu_ms_msaa4, _noaa       CPU time per frame of all the process's threads
+//   frame_ms_moving                 median frame of a tree in motion, as the window draws it
+//                                   while turning (on software GL: single-sampled, the
+//                                   crown's far side left out)
+//   frame_cpu_ms_msaa4, _noaa, _moving  CPU time per frame of all the process's threads
 //   idle_frames_per_s               frames drawn in a second with every animation stopped
 //   first_frame_ms                  from starting the yelkora process to its first frame
 //   peak_rss_mb                     the program's peak resident memory over a few seconds
@@ -92,7 +95,7 @@ struct FrameTimes {
     double cpuMs = 0.0;  // mean CPU time per frame over all threads
 };
 
-FrameTimes windowFrameMs(yelkora::TTreeW& window, int samples) {
+FrameTimes windowFrameMs(yelkora::TTreeW& window, int samples, bool moving = false) {
     window.setSamples(samples);
     // The whole scene drawn each frame: a still tree's blinking lamps would otherwise be
     // mixed from layers after a few frames, which is not the frame this figure is about.
@@ -105,6 +108,8 @@ FrameTimes windowFrameMs(yelkora::TTreeW& window, int samples) {
             cpuStart = processCpuMs();
         QElapsedTimer timer;
         timer.start();
+        if (moving)
+            window.repaintMoving();
         window.renderNow();
         gl->glFinish();
         const double ms = static_cast<double>(timer.nsecsElapsed()) * 1e-6;
@@ -395,6 +400,7 @@ int main(int argc, char* argv[]) {
 
     FrameTimes msaa;
     FrameTimes noaa;
+    FrameTimes moving;
     double idleFrames = 0.0;
     yelkora::Camera camera;
     {
@@ -410,6 +416,7 @@ int main(int argc, char* argv[]) {
         msaa = windowFrameMs(window, 4);
         noaa = windowFrameMs(window, 0);
         window.setSamples(4);
+        moving = windowFrameMs(window, 4, true);
 
         // With every animation stopped nothing should be drawn at all.
         for (const auto& animation : window.scene().animations())
@@ -428,9 +435,11 @@ int main(int argc, char* argv[]) {
     print("frame_ms_noaa", noaa.wallMs);
     print("reference_flat_ms", reference);
     print("ratio_msaa4_to_reference", reference > 0.0 ? msaa.wallMs / reference : 0.0);
+    print("frame_ms_moving", moving.wallMs);
     // Less disturbed by other work on the machine than the wall-clock figures.
     print("frame_cpu_ms_msaa4", msaa.cpuMs);
     print("frame_cpu_ms_noaa", noaa.cpuMs);
+    print("frame_cpu_ms_moving", moving.cpuMs);
     print("idle_frames_per_s", idleFrames);
 
     // --frames: the frame figures only, for quick comparisons.
