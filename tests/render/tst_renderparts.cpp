@@ -283,18 +283,20 @@ private slots:
         QCOMPARE(int(mean[2]), 128);
     }
 
-    void wedgesHoldEveryTriangleOnceOutermostFirst() {
+    void wedgesHoldEveryTriangleOnceInTheMeshsOwnOrder() {
         const yelkora::MeshGeometry mesh = ring(4800);
         const yelkora::SectorLayout layout =
             yelkora::sectorLayout(mesh, QVector3D(0, 3, 0), QVector3D(0, 0.3f, 0));
         QCOMPARE(layout.indices.size(), mesh.indices.size());
         QCOMPARE(layout.first.front(), 0u);
         QCOMPARE(std::size_t(layout.first.back()), mesh.indices.size());
-        // The same triangles, each whole, in another order.
+        // The same triangles, each whole, once.
         std::vector<std::uint32_t> before = mesh.indices;
         std::vector<std::uint32_t> after = layout.indices;
-        for (std::size_t i = 0; i < after.size(); i += 3)
+        for (std::size_t i = 0; i < after.size(); i += 3) {
+            QCOMPARE(after[i] % 3, 0u);
             QCOMPARE(after[i + 1], after[i] + 1);
+        }
         std::sort(before.begin(), before.end());
         std::sort(after.begin(), after.end());
         QCOMPARE(after, before);
@@ -302,14 +304,14 @@ private slots:
         for (int k = 0; k < yelkora::SectorLayout::kSectors; ++k) {
             QVERIFY(layout.first[k + 1] > layout.first[k]);
             const QVector3D middle = wedgeDirection(mesh, layout, k);
-            float lastRadius = 1e9f;
+            std::uint32_t last = 0;
             for (std::uint32_t i = layout.first[k]; i < layout.first[k + 1]; i += 3) {
                 const QVector3D c = centroid(mesh, layout.indices.data() + i);
-                const QVector3D across(c.x(), 0.0f, c.z());
-                // Within half a wedge of the wedge's middle, and outer triangles first.
-                QVERIFY(degreesBetween(across.normalized(), middle) < wedgeDegrees / 2 + 0.1);
-                QVERIFY(across.length() <= lastRadius + 1e-4f);
-                lastRadius = across.length();
+                // Within half a wedge of the wedge's middle, in the order the mesh had them.
+                QVERIFY(degreesBetween(QVector3D(c.x(), 0.0f, c.z()).normalized(), middle) <
+                        wedgeDegrees / 2 + 0.1);
+                QVERIFY(i == layout.first[k] || layout.indices[i] > last);
+                last = layout.indices[i];
             }
         }
     }

@@ -5,10 +5,10 @@
 // small triangles each, most of them smaller than a pixel at the usual window size: on a
 // software rasteriser a frame costs by the triangle, whether it shows or not. Such a mesh's
 // triangles are kept in wedges around the scene's vertical axis (the axis the tree turns
-// about), each wedge outermost triangles first. A frame draws the wedges nearest the viewer
-// first, so what lies behind fails the depth test before it is shaded; a frame drawn while
-// the tree turns leaves out the wedges on the far side, hidden behind the near ones, and
-// the still frame after the motion draws them all again.
+// about). A frame draws the wedges nearest the viewer first, so what lies behind fails the
+// depth test before it is shaded; a frame drawn while the tree turns leaves out the wedges
+// on the far side, hidden behind the near ones, and the still frame after the motion draws
+// them all again.
 #pragma once
 
 #include "SceneModel.h"
