@@ -30,7 +30,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QOpenGLContext>
-#include <QPainter>
 
 namespace {
 
@@ -214,14 +213,8 @@ int main(int argc, char* argv[]) {
     renderer.render(*scene, QSize(side, side), time);
     QImage image = renderer.grabFrame();
     renderer.release();
-    if (background.isValid() && !image.isNull()) {
-        QImage desktop(image.size(), QImage::Format_RGB32);
-        desktop.fill(background);
-        QPainter painter(&desktop);
-        painter.drawImage(0, 0, image);
-        painter.end();
-        image = desktop;
-    }
+    if (background.isValid() && !image.isNull())
+        image = yelkora::overBackground(image, background);
     if (image.isNull() || !image.save(parser.value(outOption), "PNG")) {
         fail(QStringLiteral("cannot write %1").arg(parser.value(outOption)));
         return 1;

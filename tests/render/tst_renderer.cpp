@@ -280,6 +280,21 @@ private slots:
             qInfo("t %.1f: mean %.3f largest %d off %d", time, d.mean, d.largest, d.off);
             QVERIFY2(d.mean < 0.25 && d.off < kSide * kSide * 4 / 1000,
                      qPrintable(QStringLiteral("mean %1, %2 off").arg(d.mean).arg(d.off)));
+            // The lamps' halos are part of the mix: their light shows beyond the drawn pixels
+            // (colour above coverage) in the mixed frame as in the drawn one.
+            const auto haloPixels = [](const QImage& image) {
+                int count = 0;
+                for (int y = 0; y < image.height(); ++y) {
+                    const uchar* p = image.constScanLine(y);
+                    for (int x = 0; x < image.width(); ++x, p += 4)
+                        count += std::max({p[0], p[1], p[2]}) > p[3] + 16 ? 1 : 0;
+                }
+                return count;
+            };
+            const int inDrawn = haloPixels(drawn);
+            QVERIFY2(inDrawn > 500, qPrintable(QString::number(inDrawn)));
+            QVERIFY2(std::abs(haloPixels(mixed) - inDrawn) < inDrawn / 20,
+                     qPrintable(QStringLiteral("%1 vs %2").arg(haloPixels(mixed)).arg(inDrawn)));
         }
         // The dog's blink changes one model: the mix stays, with the dog's box drawn over it.
         Model* dog = m_scene->model("Model3D18");

@@ -55,6 +55,47 @@ QVector3D rgb(Argb colour) {
             static_cast<float>(colour & 0xFFu) / 255.0f};
 }
 
+// A polished mesh whose triangles are this small on average (square scene units; about a
+// tenth of a pixel at 540 px), a bauble's wire loop or cap, is shaded per vertex finely
+// enough already: per-fragment reflections would only cost time there.
+constexpr float kFinestPolished = 1e-4f;
+
+// A hard, white-highlighted surface (the baubles' glass, the lanterns' brass) is drawn as
+// polished: it reflects the room and its highlights are sharp.
+bool isPolished(const Material& material) {
+    const QVector3D specular = rgb(material.specular);
+    return material.texture.isEmpty() && material.shininess >= 100 &&
+           std::min({specular.x(), specular.y(), specular.z()}) >= 0.9f;
+}
+
+float largestScale(const Model& model) {
+    return std::max(
+        {std::abs(model.scale.x()), std::abs(model.scale.y()), std::abs(model.scale.z())});
+}
+
+// Whether the material glows, now or at some moment of its animation: a lantern's glass.
+// The answer does not depend on how bright the glow is now, so every layer of a blink marks
+// the same pixels and gives its halo the same room.
+bool mayGlow(const Material& material, const Scene& scene) {
+    if (!material.texture.isEmpty())
+        return false;
+    if ((material.emissive & 0x00FFFFFFu) != 0)
+        return true;
+    return std::any_of(
+        scene.animations().begin(), scene.animations().end(), [&material](const auto& animation) {
+            return animation->property == ColorAnimation::Property::MaterialEmissive &&
+                   animation->material == &material;
+        });
+}
+
+// Whether the model holds a surface that may glow (a lantern). Its pixels are marked in the
+// stencil buffer so that its halo goes round it and never over it.
+bool mayGlow(const Model& model, const Scene& scene) {
+    return std::any_of(model.meshes.begin(), model.meshes.end(), [&scene](const ModelMesh& mesh) {
+        return mesh.material && mayGlow(*mesh.material, scene);
+    });
+}
+
 QByteArray shaderSource(const QString& path, const QByteArray& defines) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -134,6 +175,24 @@ bool meshIsClosed(const MeshGeometry& geometry) {
     return true;
 }
 
+QImage overBackground(const QImage& frame, const QColor& background) {
+    const QImage source = frame.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    QImage out(source.size(), QImage::Format_RGB32);
+    const int desktop[3] = {background.red(), background.green(), background.blue()};
+    for (int y = 0; y < source.height(); ++y) {
+        const uchar* in = source.constScanLine(y);
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < source.width(); ++x, in += 4) {
+            const int keep = 255 - in[3];
+            int channel[3];
+            for (int c = 0; c < 3; ++c)
+                channel[c] = std::min(255, in[c] + (desktop[c] * keep + 127) / 255);
+            line[x] = qRgb(channel[0], channel[1], channel[2]);
+        }
+    }
+    return out;
+}
+
 Renderer::Renderer() = default;
 
 Renderer::~Renderer() = default;
@@ -141,7 +200,7 @@ Renderer::~Renderer() = default;
 bool Renderer::buildProgram(Program& target, const QByteArray& defines, QString* error) {
     QOpenGLShaderProgram& program = target.program;
     if (!program.addShaderFromSourceCode(
-            QOpenGLShader::Vertex, shaderSource(QStringLiteral(":/shaders/scene.vert"), {})) ||
+            QOpenGLShader::Vertex, shaderSource(QStringLiteral(":/shaders/scene.vert"), defines)) ||
         !program.addShaderFromSourceCode(
             QOpenGLShader::Fragment,
             shaderSource(QStringLiteral(":/shaders/scene.frag"), defines))) {
@@ -179,6 +238,8 @@ bool Renderer::buildProgram(Program& target, const QByteArray& defines, QString*
     target.hasSpecular = at("u_hasSpecular");
     target.twoSided = at("u_twoSided");
     target.texture = at("u_texture");
+    target.sky = at("u_sky");
+    target.skyReach = at("u_skyReach");
     program.bind();
     if (target.texture >= 0)
         glUniform1i(target.texture, kTextureUnit);
@@ -214,7 +275,7 @@ bool Renderer::initialize(QString* error) {
     }
     const std::array<QByteArray, ProgramCount> defines = {
         QByteArray(), QByteArray("#define TEXTURED\n"),
-        QByteArray("#define TEXTURED\n#define ALPHA_TEST\n")};
+        QByteArray("#define TEXTURED\n#define ALPHA_TEST\n"), QByteArray("#define GLASS\n")};
     for (int kind = 0; kind < ProgramCount; ++kind) {
         m_programs[kind] = std::make_unique<Program>();
         if (!buildProgram(*m_programs[kind], defines[kind], error))
@@ -229,6 +290,8 @@ bool Renderer::initialize(QString* error) {
             *error = m_layerProgram.log();
         return false;
     }
+    if (!buildHaloProgram(error))
+        return false;
     m_layerOpacity = m_layerProgram.uniformLocation("u_opacity");
     if (!buildMixProgram(m_lampMix, QStringLiteral(":/shaders/layer.vert"), error) ||
         !buildMixProgram(m_lampTileMix, QStringLiteral(":/shaders/tiles.vert"), error))
@@ -260,6 +323,77 @@ bool Renderer::initialize(QString* error) {
     return true;
 }
 
+bool Renderer::buildHaloProgram(QString* error) {
+    m_halo = std::make_unique<HaloProgram>();
+    QOpenGLShaderProgram& program = m_halo->program;
+    if (!program.addShaderFromSourceFile(QOpenGLShader::Vertex,
+                                         QStringLiteral(":/shaders/halo.vert")) ||
+        !program.addShaderFromSourceFile(QOpenGLShader::Fragment,
+                                         QStringLiteral(":/shaders/halo.frag")) ||
+        !program.link()) {
+        if (error)
+            *error = program.log();
+        return false;
+    }
+    m_halo->viewProjection = program.uniformLocation("u_viewProjection");
+    m_halo->centre = program.uniformLocation("u_centre");
+    m_halo->right = program.uniformLocation("u_right");
+    m_halo->up = program.uniformLocation("u_up");
+    m_halo->eye = program.uniformLocation("u_eye");
+    m_halo->radius = program.uniformLocation("u_radius");
+    m_halo->colour = program.uniformLocation("u_colour");
+    return true;
+}
+
+Renderer::Halo Renderer::haloOf(const Model& model, const GpuMesh& mesh) const {
+    const float radius = (mesh.highest - mesh.lowest).length() * 0.5f;
+    return {model.localToScene().map((mesh.lowest + mesh.highest) * 0.5f),
+            radius * largestScale(model) * m_shading.haloSize};
+}
+
+void Renderer::drawHalos(const Scene& scene, const QMatrix4x4& viewProjection) {
+    // Every visible untextured surface that glows right now: the lanterns' glass.
+    const QMatrix4x4 toScene = scene.camera.localToScene();
+    const QVector3D right = toScene.mapVector(QVector3D(1, 0, 0)).normalized();
+    // The camera's own -y is up on the screen.
+    const QVector3D up = toScene.mapVector(QVector3D(0, -1, 0)).normalized();
+    bool bound = false;
+    for (const auto& model : scene.models()) {
+        if (!model->visible)
+            continue;
+        for (const ModelMesh& mesh : model->meshes) {
+            if (!mesh.material || !mesh.geometry || !mesh.material->texture.isEmpty())
+                continue;
+            const QVector3D colour = rgb(mesh.material->emissive) * m_shading.haloStrength;
+            if (colour.isNull())
+                continue;
+            const auto found = m_meshes.find(mesh.geometry.get());
+            if (found == m_meshes.end())
+                continue;
+            const Halo halo = haloOf(*model, found->second);
+            if (halo.radius <= 0.0f)
+                continue;
+            if (!bound) {
+                m_halo->program.bind();
+                glUniformMatrix4fv(m_halo->viewProjection, 1, GL_FALSE, viewProjection.constData());
+                glUniform3f(m_halo->right, right.x(), right.y(), right.z());
+                glUniform3f(m_halo->up, up.x(), up.y(), up.z());
+                glUniform3f(m_halo->eye, m_eye.x(), m_eye.y(), m_eye.z());
+                glBindVertexArray(m_emptyVao);
+                bound = true;
+            }
+            glUniform3f(m_halo->centre, halo.centre.x(), halo.centre.y(), halo.centre.z());
+            glUniform1f(m_halo->radius, halo.radius);
+            glUniform3f(m_halo->colour, colour.x(), colour.y(), colour.z());
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+    }
+    if (bound) {
+        glBindVertexArray(0);
+        m_halo->program.release();
+    }
+}
+
 Renderer::GpuMesh* Renderer::uploadMesh(const std::shared_ptr<const MeshGeometry>& shared,
                                         bool findClosed) {
     const auto found = m_meshes.find(shared.get());
@@ -284,6 +418,20 @@ Renderer::GpuMesh* Renderer::uploadMesh(const std::shared_ptr<const MeshGeometry
                 QVector3D(std::max(mesh.highest.x(), v.x()), std::max(mesh.highest.y(), v.y()),
                           std::max(mesh.highest.z(), v.z()));
         }
+    }
+    if (const std::size_t triangles = geometry.indices.size() / 3; triangles > 0) {
+        const auto corner = [&geometry](std::uint32_t index) {
+            const float* p = geometry.positions.data() + 3 * static_cast<std::size_t>(index);
+            return QVector3D(p[0], p[1], p[2]);
+        };
+        double area = 0.0;
+        for (std::size_t t = 0; t < triangles; ++t) {
+            const QVector3D a = corner(geometry.indices[3 * t]);
+            area += 0.5 * QVector3D::crossProduct(corner(geometry.indices[3 * t + 1]) - a,
+                                                  corner(geometry.indices[3 * t + 2]) - a)
+                              .length();
+        }
+        mesh.triangleArea = static_cast<float>(area / static_cast<double>(triangles));
     }
     glGenVertexArrays(1, &mesh.vao);
     glBindVertexArray(mesh.vao);
@@ -649,8 +797,8 @@ void Renderer::ensureFramebuffers(const QSize& size) {
     {
         glGenRenderbuffers(1, &m_sceneDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, m_sceneDepth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.width(), size.height());
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.width(), size.height());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                   m_sceneDepth);
     }
     // The layer the opacity fade is drawn into.
@@ -672,9 +820,9 @@ void Renderer::ensureFramebuffers(const QSize& size) {
                                   m_msaaColor);
         glGenRenderbuffers(1, &m_msaaDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, m_msaaDepth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_DEPTH_COMPONENT24,
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_DEPTH24_STENCIL8,
                                          size.width(), size.height());
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                   m_msaaDepth);
     }
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
@@ -713,6 +861,8 @@ void Renderer::setFrameUniforms(Program& target, const Scene& scene) {
     glUniform1f(target.wrap, m_shading.wrap);
     glUniform1f(target.ambientLight, m_shading.ambientLight);
     glUniform1f(target.lightSpill, m_shading.lightSpill);
+    glUniform3f(target.sky, m_shading.skyRed, m_shading.skyGreen, m_shading.skyBlue);
+    glUniform2f(target.skyReach, m_shading.skyLow, m_shading.skyHigh);
 }
 
 void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRect& box,
@@ -730,7 +880,8 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRe
     }
     const std::vector<QRect> reach = boxed ? modelBoxes(scene, size) : std::vector<QRect>();
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glStencilMask(0xFF);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     // Premultiplied colour over what is already drawn; alpha accumulates the same way, so
@@ -785,6 +936,12 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRe
         scene.camera.projectionMatrix(size.width(), size.height()) * scene.camera.viewMatrix();
     Program* current = nullptr;
     bool culling = false;
+    // A glowing model marks its pixels where it is drawn (stencil 1); nothing else touches
+    // the stencil buffer, so the test is only on while such a model is drawn.
+    bool marking = false;
+    glDisable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     std::size_t trianglesInBatch = 0;
     glDisable(GL_CULL_FACE);
     glActiveTexture(GL_TEXTURE0 + kTextureUnit);
@@ -796,6 +953,14 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRe
         // Outside the box a model changes no pixel that is drawn.
         if (boxed && !reach[index].intersects(region))
             continue;
+        const bool glowing = mayGlow(*model, scene);
+        if (glowing != marking) {
+            marking = glowing;
+            if (marking)
+                glEnable(GL_STENCIL_TEST);
+            else
+                glDisable(GL_STENCIL_TEST);
+        }
         const QMatrix4x4 toScene = model->localToScene();
         const QMatrix4x4 mvp = viewProjection * toScene;
         const QMatrix3x3 normalMatrix = toScene.normalMatrix();
@@ -810,10 +975,13 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRe
                 continue;
             const Material& material = *mesh.material;
             const Texture* texture = textureFor(material);
-            Program* program = m_programs[!texture               ? Plain
-                                          : texture->transparent ? TexturedAlphaTest
-                                                                 : Textured]
-                                   .get();
+            const float scale = largestScale(*model);
+            const bool polished =
+                isPolished(material) && gpu->triangleArea * scale * scale >= kFinestPolished;
+            Program* program =
+                m_programs[texture ? (texture->transparent ? TexturedAlphaTest : Textured)
+                                   : (polished ? Glass : Plain)]
+                    .get();
             if (program != current) {
                 program->program.bind();
                 current = program;
@@ -862,10 +1030,24 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRe
     }
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
     if (current)
         current->program.release();
+    // Halos last, over everything drawn but the lanterns themselves, hidden only by what
+    // stands in front of them. Light adds: a halo's share of the frame grows in step with
+    // its lamp, and it never lands on a lantern that its own glow may already saturate, so
+    // a blinking frame can still be mixed from layers.
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glDepthMask(GL_FALSE);
+    drawHalos(scene, viewProjection);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_STENCIL_TEST);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
 
     if (samples > 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_msaaFbo);
@@ -919,8 +1101,20 @@ std::vector<QRect> Renderer::modelBoxes(const Scene& scene, const QSize& size) {
             continue;
         const QMatrix4x4 mvp = viewProjection * model->localToScene();
         for (const ModelMesh& mesh : model->meshes) {
-            if (mesh.geometry && mesh.material)
-                box |= meshBox(*uploadMesh(mesh.geometry), mvp, size);
+            if (!mesh.geometry || !mesh.material)
+                continue;
+            const GpuMesh* gpu = uploadMesh(mesh.geometry);
+            box |= meshBox(*gpu, mvp, size);
+            // A glowing surface reaches as far as its halo: a cube round the halo's square,
+            // which faces the camera and is drawn a little towards it.
+            if (mayGlow(*mesh.material, scene)) {
+                const Halo halo = haloOf(*model, *gpu);
+                const QVector3D reach(1.5f * halo.radius, 1.5f * halo.radius, 1.5f * halo.radius);
+                GpuMesh around;
+                around.lowest = halo.centre - reach;
+                around.highest = halo.centre + reach;
+                box |= meshBox(around, viewProjection, size);
+            }
         }
     }
     return boxes;
@@ -934,7 +1128,9 @@ SceneKey Renderer::frameKey(const Scene& scene, const std::vector<LampGroup>& gr
                                          static_cast<std::uint64_t>(samples)});
     for (float value :
          {m_shading.ambientLight, m_shading.wrap, m_shading.constantAttenuation,
-          m_shading.linearAttenuation, m_shading.quadraticAttenuation, m_shading.lightSpill})
+          m_shading.linearAttenuation, m_shading.quadraticAttenuation, m_shading.lightSpill,
+          m_shading.skyRed, m_shading.skyGreen, m_shading.skyBlue, m_shading.skyLow,
+          m_shading.skyHigh, m_shading.haloSize, m_shading.haloStrength})
         key.shared.push_back(std::bit_cast<std::uint32_t>(value));
     return key;
 }
@@ -1296,6 +1492,7 @@ void Renderer::release() {
     glDeleteVertexArrays(1, &m_lampTileVao);
     glDeleteBuffers(1, &m_lampTileBuffer);
     m_lampTileVao = m_lampTileBuffer = 0;
+    m_halo.reset();
     m_initialized = false;
 }
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <QColor>
 #include <QHash>
 #include <QImage>
 #include <QOpenGLFunctions_3_3_Core>
@@ -47,9 +48,22 @@ struct ShadingParameters {
     // 1 / (c + l d + q d^2): the lanterns tint what is within a couple of units of them.
     float constantAttenuation = 1.0f;
     float linearAttenuation = 0.0f;
-    float quadraticAttenuation = 0.8f;
-    float lightSpill = 0.65f; // share of a point light every surface reflects in its colour
+    float quadraticAttenuation = 1.4f;
+    float lightSpill = 0.9f; // share of a point light every surface reflects in its colour
+    // The cool light from above that keeps the crown readable on a dark desktop: nothing at
+    // skyLow (y, scene units; up is -y), growing to its full strength at skyHigh, the treetop.
+    float skyRed = 1.4f, skyGreen = 1.6f, skyBlue = 1.9f;
+    float skyLow = 1.0f, skyHigh = -7.0f;
+    // A glowing surface (a lit lantern's glass) gets a halo this many times its own radius,
+    // as bright as its glow is now.
+    float haloSize = 3.0f;
+    float haloStrength = 1.0f;
 };
+
+// `frame` (premultiplied) laid over a flat desktop colour as a compositor lays the window
+// over the desktop: colour + desktop * (1 - alpha), each channel saturating at full. A lamp's
+// halo is light with no coverage, so it brightens the desktop behind it.
+QImage overBackground(const QImage& frame, const QColor& background);
 
 // What a frame is for. A moving frame is followed by others within a tick or two, so on a
 // software rasteriser it is drawn without multisampling, which costs two thirds of such a
@@ -150,6 +164,7 @@ private:
         QVector3D lowest, highest; // the box around its positions, in its own units
         // Where each wedge's triangles lie in the index buffer; empty for a mesh drawn whole.
         SectorLayout sectors;
+        float triangleArea = 0.0f; // mean, own frame
     };
     struct Texture {
         GLuint id = 0;
@@ -162,9 +177,11 @@ private:
         int lightVectors = -1, lightColors = -1, lightCount = -1;
         int attenuation = -1, wrap = -1, ambientLight = -1, lightSpill = -1;
         int diffuse = -1, ambient = -1, emissive = -1, specular = -1, shininess = -1;
-        int hasSpecular = -1, twoSided = -1, texture = -1;
+        int hasSpecular = -1, twoSided = -1, texture = -1, sky = -1, skyReach = -1;
     };
-    enum ProgramKind { Plain, Textured, TexturedAlphaTest, ProgramCount };
+    // Glass: polished untextured surfaces, whose highlights and reflections are drawn per
+    // fragment.
+    enum ProgramKind { Plain, Textured, TexturedAlphaTest, Glass, ProgramCount };
 
     bool buildProgram(Program& program, const QByteArray& defines, QString* error);
     GpuMesh* uploadMesh(const std::shared_ptr<const MeshGeometry>& geometry,
@@ -204,6 +221,14 @@ private:
     void buildLampLayers(Scene& scene, const QSize& size, int samples,
                          const std::vector<LampGroup>& groups);
     void deleteLampLayers();
+    bool buildHaloProgram(QString* error);
+    // Where a glowing mesh's halo is drawn: round the middle of its box, in the scene.
+    struct Halo {
+        QVector3D centre;
+        float radius = 0.0f;
+    };
+    Halo haloOf(const Model& model, const GpuMesh& mesh) const;
+    void drawHalos(const Scene& scene, const QMatrix4x4& viewProjection);
     void waitForEarlierBatch();
     void dropBatchFence();
 
@@ -224,6 +249,12 @@ private:
     std::vector<QRect> m_lampTiles; // rows from the bottom
     bool m_sceneHoldsMix = false;   // the scene framebuffer holds a mix of the layers
     bool m_lastMixedTiles = false;
+    struct HaloProgram {
+        QOpenGLShaderProgram program;
+        int viewProjection = -1, centre = -1, right = -1, up = -1, eye = -1, radius = -1,
+            colour = -1;
+    };
+    std::unique_ptr<HaloProgram> m_halo;
     GLuint m_emptyVao = 0;
     GLsync m_batchFence = nullptr; // the last batch of the frame being drawn
     using TextureStorage2D = void(QOPENGLF_APIENTRYP)(GLenum, GLsizei, GLenum, GLsizei, GLsizei);

@@ -26,6 +26,8 @@ qt_add_resources(yelkora_treewindow yelkora_shaders
         ${CMAKE_CURRENT_LIST_DIR}/../render/shaders/layer.frag
         ${CMAKE_CURRENT_LIST_DIR}/../render/shaders/lampmix.frag
         ${CMAKE_CURRENT_LIST_DIR}/../render/shaders/tiles.vert
+        ${CMAKE_CURRENT_LIST_DIR}/../render/shaders/halo.vert
+        ${CMAKE_CURRENT_LIST_DIR}/../render/shaders/halo.frag
 )
 target_include_directories(yelkora_treewindow PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../render)
 target_link_libraries(yelkora_treewindow PUBLIC yelkora_scene yelkora_windowlinks yelkora_assets yelkora_x11 Qt6::Gui Qt6::OpenGL)

@@ -3,8 +3,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // A frame of the blinking lamps mixed from frames drawn once: layer 0 with every blinking
-// colour black, layer g + 1 with group g alone at full brightness. Premultiplied, so the
-// colour stays within the coverage as the drawn frame's does.
+// colour black, layer g + 1 with group g alone at full brightness. The coverage is the same
+// in every layer; the colour may exceed it where a lamp's halo adds its light over the
+// desktop, as in the drawn frame.
 
 const int kMaxGroups = 8;
 
@@ -20,5 +21,5 @@ void main() {
     vec3 colour = base.rgb;
     for (int g = 0; g < u_groupCount; ++g)
         colour += u_weights[g] * (texelFetch(u_layers, ivec3(pixel, g + 1), 0).rgb - base.rgb);
-    fragColor = vec4(clamp(colour, vec3(0.0), vec3(base.a)), base.a);
+    fragColor = vec4(clamp(colour, vec3(0.0), vec3(1.0)), base.a);
 }
