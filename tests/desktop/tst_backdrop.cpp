@@ -13,6 +13,7 @@
 #include "TTreeW.h"
 #include "X11Desktop.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <QPainter>
@@ -193,8 +194,10 @@ class TestBackdrop : public QObject {
                 QRgb expected = beneath;
                 if (inShape) {
                     ++drawn;
+                    // Saturating, as the blend on the screen does: a lamp's halo is light
+                    // with no coverage, so colour and wallpaper may add up past full.
                     const auto blend = [a](int colour, int below) {
-                        return colour + (below * (255 - a) + 127) / 255;
+                        return std::min(255, colour + (below * (255 - a) + 127) / 255);
                     };
                     expected =
                         qRgb(blend(qRed(pixel), qRed(under)), blend(qGreen(pixel), qGreen(under)),
