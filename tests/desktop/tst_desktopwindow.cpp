@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
@@ -77,6 +78,23 @@ class TestDesktopWindow : public QObject {
     }
 
     // Whether `upper` is stacked above `lower` among the root's children.
+    // Whether the stacking order settles with `upper` above `lower` (or not, as asked). A window
+    // manager's raise and the tree's re-raise can swap the two for a few milliseconds, so one
+    // reading proves nothing: the answer must hold over several readings in a row.
+    bool settlesStacked(WId upper, WId lower, bool above, int timeoutMs = 5000) const {
+        constexpr int readingsInARow = 5;
+        int held = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            held = stackedAbove(upper, lower) == above ? held + 1 : 0;
+            if (held == readingsInARow)
+                return true;
+            QTest::qWait(40);
+        }
+        return false;
+    }
+
     bool stackedAbove(WId upper, WId lower) const {
         const xcb_window_t u = topLevel(static_cast<xcb_window_t>(upper));
         const xcb_window_t l = topLevel(static_cast<xcb_window_t>(lower));
@@ -204,12 +222,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&other));
         other.raise();
         other.requestActivate();
-        QTRY_COMPARE(stackedAbove(m_tree->winId(), other.winId()), onTop);
+        QVERIFY(settlesStacked(m_tree->winId(), other.winId(), onTop));
         // And it stays so once the desktop has settled.
         QTest::qWait(300);
-        QCOMPARE(stackedAbove(m_tree->winId(), other.winId()), onTop);
+        QVERIFY(settlesStacked(m_tree->winId(), other.winId(), onTop));
         m_tree->setStayOnTop(true);
-        QTRY_VERIFY(stackedAbove(m_tree->winId(), other.winId()));
+        QVERIFY(settlesStacked(m_tree->winId(), other.winId(), true));
     }
 
     // As any window one clicks on: a tree that is not kept on top comes above the window
@@ -233,10 +251,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&other));
         other.raise();
         other.requestActivate();
-        QTRY_COMPARE(stackedAbove(m_tree->winId(), other.winId()), onTop);
+        QVERIFY(settlesStacked(m_tree->winId(), other.winId(), onTop));
 
         xdotool({"mousemove", n(drawn.x()), n(drawn.y()), "click", "1"});
-        QTRY_VERIFY(stackedAbove(m_tree->winId(), other.winId()));
+        QVERIFY(settlesStacked(m_tree->winId(), other.winId(), true));
         QCOMPARE(other.presses, 0);
         QCOMPARE(serverPlace(*m_tree), place);
         m_tree->setStayOnTop(true);
@@ -248,7 +266,7 @@ private slots:
         below.setGeometry(QRect(place - QPoint(50, 50), QSize(700, 700)));
         below.show();
         QVERIFY(QTest::qWaitForWindowExposed(&below));
-        QTRY_VERIFY(stackedAbove(m_tree->winId(), below.winId()));
+        QVERIFY(settlesStacked(m_tree->winId(), below.winId(), true));
 
         const QPoint corner = place + QPoint(3, 3);
         xdotool({"mousemove", n(corner.x()), n(corner.y()), "click", "1"});
