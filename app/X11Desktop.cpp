@@ -339,6 +339,13 @@ xcb_window_t X11Desktop::topLevelAncestor(xcb_window_t window) const {
     return window;
 }
 
+void X11Desktop::restack(xcb_window_t window, xcb_window_t sibling, std::uint32_t mode) const {
+    const std::uint32_t values[] = {sibling, mode};
+    xcb_configure_window(m_connection, window,
+                         XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    xcb_flush(m_connection);
+}
+
 bool X11Desktop::raiseAboveOthers(xcb_window_t window,
                                   const std::vector<xcb_window_t>& ours) const {
     const ReplyPtr<xcb_query_tree_reply_t> tree(
@@ -374,10 +381,7 @@ bool X11Desktop::raiseAboveOthers(xcb_window_t window,
     }
     if (highest == XCB_WINDOW_NONE)
         return false;
-    const std::uint32_t values[] = {highest, XCB_STACK_MODE_ABOVE};
-    xcb_configure_window(m_connection, window,
-                         XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
-    xcb_flush(m_connection);
+    restack(window, highest, XCB_STACK_MODE_ABOVE);
     return true;
 }
 
@@ -405,10 +409,7 @@ bool X11Desktop::stepBelow(xcb_window_t window, xcb_window_t other) const {
     const auto below = std::find(children, children + count, frame);
     if (self == children + count || below == children + count || below > self)
         return false;
-    const std::uint32_t values[] = {frame, XCB_STACK_MODE_BELOW};
-    xcb_configure_window(m_connection, window,
-                         XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
-    xcb_flush(m_connection);
+    restack(window, frame, XCB_STACK_MODE_BELOW);
     return true;
 }
 

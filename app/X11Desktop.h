@@ -117,6 +117,8 @@ private:
     xcb_window_t root() const;
     xcb_window_t topLevelAncestor(xcb_window_t window) const;
     xcb_pixmap_t backgroundPixmap() const;
+    // Puts `window` directly above or below `sibling` (XCB_STACK_MODE_ABOVE / _BELOW).
+    void restack(xcb_window_t window, xcb_window_t sibling, std::uint32_t mode) const;
 
     xcb_connection_t* m_connection;
     int m_screenNumber;

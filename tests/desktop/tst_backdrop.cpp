@@ -10,18 +10,18 @@
 // CTest runs this suite on a private display started without a compositor
 // (tools/with-display.sh with YELKORA_NO_COMPOSITOR=1). The suite publishes its own
 // wallpapers on the root window, as hsetroot and feh do, and starts xcompmgr itself.
+#include "CountingWindow.h"
 #include "TTreeW.h"
 #include "X11Desktop.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <QPainter>
 #include <QProcess>
-#include <QRasterWindow>
 #include <QtTest>
 
 using namespace yelkora;
+using test::CountingWindow;
 
 namespace {
 
@@ -62,18 +62,6 @@ std::vector<bool> shapeMask(const std::vector<xcb_rectangle_t>& rectangles, cons
     }
     return mask;
 }
-
-// An ordinary application window that counts the presses it gets.
-class CountingWindow : public QRasterWindow {
-public:
-    int presses = 0;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(QRect(QPoint(), size()), Qt::white);
-    }
-    void mousePressEvent(QMouseEvent*) override { ++presses; }
-};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // (CTest runs this suite both ways): where the server shows it, how it is dragged, what
 // stays above what, and where a click on a transparent pixel goes. The pointer is driven
 // through the X server (xdotool), as a person drives it.
+#include "CountingWindow.h"
 #include "SettingsFile.h"
 #include "TForm1.h"
 #include "TTreeW.h"
@@ -15,13 +16,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPainter>
 #include <QProcess>
-#include <QRasterWindow>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace yelkora;
+using test::CountingWindow;
 
 namespace {
 
@@ -42,18 +42,6 @@ void xdotool(const QStringList& arguments) {
 QString n(int v) {
     return QString::number(v);
 }
-
-// An ordinary application window that counts the presses it gets.
-class OtherWindow : public QRasterWindow {
-public:
-    int presses = 0;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(QRect(QPoint(), size()), Qt::white);
-    }
-    void mousePressEvent(QMouseEvent*) override { ++presses; }
-};
 
 } // namespace
 
@@ -216,7 +204,7 @@ private slots:
     void aLaterWindowCoversTheTreeOnlyWhenItIsNotOnTop() {
         QFETCH(bool, onTop);
         m_tree->setStayOnTop(onTop);
-        OtherWindow other;
+        CountingWindow other;
         other.setGeometry(QRect(serverPlace(*m_tree) - QPoint(50, 50), QSize(700, 700)));
         other.show();
         QVERIFY(QTest::qWaitForWindowExposed(&other));
@@ -245,7 +233,7 @@ private slots:
         const QPoint drawn = place + drawnPoint(*m_tree);
         QVERIFY(drawn != place);
         // It covers the tree's left part and leaves the drawn point down its middle free.
-        OtherWindow other;
+        CountingWindow other;
         other.setGeometry(QRect(place - QPoint(50, 50), QSize(drawn.x() - place.x() + 30, 700)));
         other.show();
         QVERIFY(QTest::qWaitForWindowExposed(&other));
@@ -261,7 +249,7 @@ private slots:
     }
 
     void aClickOnATransparentPixelReachesTheWindowBelow() {
-        OtherWindow below;
+        CountingWindow below;
         const QPoint place = serverPlace(*m_tree);
         below.setGeometry(QRect(place - QPoint(50, 50), QSize(700, 700)));
         below.show();

@@ -3,8 +3,8 @@
 //
 // The settings panel kept on its own monitor when its title strip is released, with two
 // monitors laid out side by side.
+#include "StillTree.h"
 #include "TForm1.h"
-#include "TreeLink.h"
 
 #include <memory>
 #include <QTemporaryDir>
@@ -14,20 +14,7 @@ using namespace yelkora;
 
 namespace {
 
-class StillTree : public TreeLink {
-public:
-    std::unique_ptr<Scene> model = Scene::declared();
-    QRect geometry{690, 0, 540, 540};
-    Scene& scene() override { return *model; }
-    void Viewport3D1Repaint() override {}
-    QRect treeGeometry() const override { return geometry; }
-    void setTreeGeometry(const QRect& g) override { geometry = g; }
-    bool stayOnTop() const override { return true; }
-    void setStayOnTop(bool) override {}
-    bool fadeInRunning() const override { return false; }
-    void stopFadeIn() override {}
-    void closeTree() override {}
-};
+using test::StillTree;
 
 const QRect kPrimary{0, 0, 1920, 1080};
 const QRect kSecond{1920, 0, 1280, 1024};

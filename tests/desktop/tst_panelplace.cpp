@@ -6,8 +6,8 @@
 // The test runs a small window manager of its own on the bare X server: it maps each window
 // either where the window asked or always at one corner, and never moves a window
 // afterwards.
+#include "StillTree.h"
 #include "TForm1.h"
-#include "TreeLink.h"
 #include "X11Desktop.h"
 
 #include <cstdlib>
@@ -22,20 +22,7 @@ using namespace yelkora;
 
 namespace {
 
-class StillTree : public TreeLink {
-public:
-    std::unique_ptr<Scene> model = Scene::declared();
-    QRect geometry{690, 0, 540, 540};
-    Scene& scene() override { return *model; }
-    void Viewport3D1Repaint() override {}
-    QRect treeGeometry() const override { return geometry; }
-    void setTreeGeometry(const QRect& g) override { geometry = g; }
-    bool stayOnTop() const override { return true; }
-    void setStayOnTop(bool) override {}
-    bool fadeInRunning() const override { return false; }
-    void stopFadeIn() override {}
-    void closeTree() override {}
-};
+using test::StillTree;
 
 // A window manager on a connection of its own. With `corner` set, every window it maps goes
 // there, and later requests to move it are refused; without, windows go where they ask.

@@ -4,15 +4,10 @@
 // How the scene looks, checked on pixels at places computed from the scene: the rug stays
 // opaque along its centre lines at small sizes, the baubles read as glass, a lit lantern
 // glows in its own colour, and the crown's top stays visible over a near-black desktop.
-#include "AssetLibrary.h"
-#include "EmbeddedAssets.h"
-#include "Renderer.h"
-#include "SceneModel.h"
+#include "SceneRendering.h"
 
 #include <array>
 #include <memory>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QtTest>
 
 using namespace yelkora;
@@ -34,15 +29,10 @@ int brightest(const QColor& c) {
 
 } // namespace
 
-class TestLook : public QObject {
+class TestLook : public QObject, private test::SceneRendering {
     Q_OBJECT
 
 private:
-    QOffscreenSurface m_surface;
-    QOpenGLContext m_context;
-    std::unique_ptr<Scene> m_scene;
-    std::unique_ptr<Renderer> m_renderer;
-
     QImage draw(int side, double time) {
         m_renderer->setSamples(4);
         m_renderer->render(*m_scene, QSize(side, side), time);
@@ -86,36 +76,14 @@ private:
     }
 
 private slots:
-    void initTestCase() {
-        QSurfaceFormat format;
-        format.setVersion(3, 3);
-        format.setProfile(QSurfaceFormat::CoreProfile);
-        m_surface.setFormat(format);
-        m_surface.create();
-        m_context.setFormat(format);
-        QVERIFY(m_context.create());
-        QVERIFY(m_context.makeCurrent(&m_surface));
-        QVERIFY(initAssets());
-    }
+    void initTestCase() { QVERIFY(setUpContext()); }
 
     void init() {
-        m_scene = Scene::declared();
-        QString error;
-        QVERIFY2(loadSceneMeshes(*m_scene, AssetLibrary(), &error), qPrintable(error));
-        bindCreationMaterials(*m_scene);
-        m_scene->startAnimations(0.0);
-        if (!m_renderer) {
-            m_renderer = std::make_unique<Renderer>();
-            QVERIFY2(m_renderer->initialize(&error), qPrintable(error));
-        }
-        m_renderer->upload(*m_scene, AssetLibrary());
+        const QString error = loadDeclaredScene();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
-    void cleanupTestCase() {
-        if (m_renderer)
-            m_renderer->release();
-        m_renderer.reset();
-    }
+    void cleanupTestCase() { releaseRenderer(); }
 
     void rugStaysOpaqueAlongItsCentreLines_data() {
         QTest::addColumn<int>("side");

@@ -3,16 +3,11 @@
 //
 // The renderer drawing the declared scene offscreen. Pixels are checked at places computed
 // from the scene (a lantern's projected glass, the frame's corners), with tolerance.
-#include "AssetLibrary.h"
-#include "EmbeddedAssets.h"
-#include "Renderer.h"
-#include "SceneModel.h"
+#include "SceneRendering.h"
 
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QtTest>
 
 using namespace yelkora;
@@ -43,15 +38,10 @@ bool isRed(const QColor& c) {
 
 } // namespace
 
-class TestRenderer : public QObject {
+class TestRenderer : public QObject, private test::SceneRendering {
     Q_OBJECT
 
 private:
-    QOffscreenSurface m_surface;
-    QOpenGLContext m_context;
-    std::unique_ptr<Scene> m_scene;
-    std::unique_ptr<Renderer> m_renderer;
-
     QImage draw(double time, int samples = 4) {
         m_renderer->setSamples(samples);
         m_renderer->render(*m_scene, QSize(kSide, kSide), time);
@@ -137,37 +127,14 @@ private:
     }
 
 private slots:
-    void initTestCase() {
-        QSurfaceFormat format;
-        format.setVersion(3, 3);
-        format.setProfile(QSurfaceFormat::CoreProfile);
-        m_surface.setFormat(format);
-        m_surface.create();
-        m_context.setFormat(format);
-        QVERIFY(m_context.create());
-        QVERIFY(m_context.makeCurrent(&m_surface));
-        QVERIFY(initAssets());
-    }
+    void initTestCase() { QVERIFY(setUpContext()); }
 
     void init() {
-        // A fresh declared scene per test: animations, visibility and bindings as at start.
-        m_scene = Scene::declared();
-        QString error;
-        QVERIFY2(loadSceneMeshes(*m_scene, AssetLibrary(), &error), qPrintable(error));
-        bindCreationMaterials(*m_scene);
-        m_scene->startAnimations(0.0);
-        if (!m_renderer) {
-            m_renderer = std::make_unique<Renderer>();
-            QVERIFY2(m_renderer->initialize(&error), qPrintable(error));
-        }
-        m_renderer->upload(*m_scene, AssetLibrary());
+        const QString error = loadDeclaredScene();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
-    void cleanupTestCase() {
-        if (m_renderer)
-            m_renderer->release();
-        m_renderer.reset();
-    }
+    void cleanupTestCase() { releaseRenderer(); }
 
     void cornersAreTransparentAndTheTopLanternGlows() {
         const QImage frame = draw(0.0);
