@@ -7,33 +7,23 @@
 
 #include "AssetLibrary.h"
 #include "EmbeddedAssets.h"
+#include "OffscreenGL.h"
 #include "Renderer.h"
 #include "SceneModel.h"
 
 #include <memory>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QString>
 
 namespace yelkora::test {
 
 class SceneRendering {
 protected:
-    QOffscreenSurface m_surface;
-    QOpenGLContext m_context;
+    OffscreenGL m_gl;
     std::unique_ptr<Scene> m_scene;
     std::unique_ptr<Renderer> m_renderer;
 
     // Makes the context current and the embedded assets ready; false if either fails.
-    bool setUpContext() {
-        QSurfaceFormat format;
-        format.setVersion(3, 3);
-        format.setProfile(QSurfaceFormat::CoreProfile);
-        m_surface.setFormat(format);
-        m_surface.create();
-        m_context.setFormat(format);
-        return m_context.create() && m_context.makeCurrent(&m_surface) && initAssets();
-    }
+    bool setUpContext() { return m_gl.makeCurrent() && initAssets(); }
 
     // A fresh declared scene (animations, visibility and bindings as at start), uploaded to
     // the renderer, which is made on the first call. Returns what failed, or an empty string.
