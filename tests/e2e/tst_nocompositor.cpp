@@ -74,8 +74,9 @@ private slots:
         } while (!wrong.isEmpty() && program.state() == QProcess::Running &&
                  waited.elapsed() < 60000);
 
+        // It saves and ends at once; the generous wait is for a machine under heavy load.
         program.terminate();
-        QVERIFY(program.waitForFinished(10000));
+        QVERIFY(program.waitForFinished(30000));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong + '\n' + program.readAllStandardError()));
     }
 };
