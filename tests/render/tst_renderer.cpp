@@ -377,6 +377,32 @@ private slots:
                  qPrintable(QString::number(pixelsApart(ordered, own))));
     }
 
+    void meshArraysGoOnceUploadedAndThePictureStays() {
+        const QImage before = drawWhole(0.5);
+        const std::size_t triangles = m_renderer->lastFrame().trianglesDrawn;
+        m_renderer->releaseUploadedArrays(*m_scene);
+        for (const auto& model : m_scene->models()) {
+            for (const ModelMesh& mesh : model->meshes) {
+                if (!mesh.geometry)
+                    continue;
+                // Their memory, not just their contents.
+                QCOMPARE(mesh.geometry->positions.capacity() + mesh.geometry->normals.capacity() +
+                             mesh.geometry->texCoords.capacity() +
+                             mesh.geometry->indices.capacity(),
+                         std::size_t(0));
+                QVERIFY(!mesh.geometry->name.isEmpty());
+            }
+        }
+        QCOMPARE(drawWhole(0.5), before);
+        QCOMPARE(m_renderer->lastFrame().trianglesDrawn, triangles);
+        // Still frames after the release reuse and mix as before.
+        m_renderer->setFrameReuse(true);
+        QImage mixed;
+        for (int frame = 0; frame < 8; ++frame)
+            mixed = draw(0.5 + 0.05 * frame);
+        QVERIFY(m_renderer->lastFrameMixed());
+    }
+
     void aMovingFrameOnSoftwareGlLeavesOutTheCrownsFarSide() {
         m_renderer->setFrameReuse(false);
         draw(0.5);

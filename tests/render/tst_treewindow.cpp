@@ -56,6 +56,19 @@ private slots:
 
     void cleanupTestCase() { m_window.reset(); }
 
+    void keepsNoCopyOfTheMeshesOnceUploaded() {
+        std::size_t kept = 0, meshes = 0;
+        for (const auto& model : m_window->scene().models()) {
+            for (const ModelMesh& mesh : model->meshes) {
+                meshes += mesh.geometry ? 1 : 0;
+                if (mesh.geometry)
+                    kept += mesh.geometry->positions.capacity() + mesh.geometry->indices.capacity();
+            }
+        }
+        QVERIFY(meshes > 0);
+        QCOMPARE(kept, std::size_t(0));
+    }
+
     void isAFramelessToolWindowCalledForm2() {
         QCOMPARE(m_window->title(), QStringLiteral("Form2"));
         QVERIFY(m_window->flags().testFlag(Qt::FramelessWindowHint));

@@ -15,6 +15,7 @@
 #include <QOpenGLContext>
 #include <QVector2D>
 #include <thread>
+#include <utility>
 
 namespace yelkora {
 
@@ -509,8 +510,9 @@ void Renderer::setSectorIndices(GpuMesh& mesh, SectorLayout layout) {
                         layout.indices.data());
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    // The buffer holds them now; the wedges' bounds are all a frame needs.
-    layout.indices = {};
+    // The buffer holds them now; the wedges' bounds are all a frame needs. (Assigning `{}`
+    // would empty the array and keep its memory.)
+    std::exchange(layout.indices, {});
     mesh.sectors = std::move(layout);
 }
 
@@ -716,6 +718,23 @@ void Renderer::upload(const Scene& scene, const AssetLibrary& library) {
         else
             m_pendingTextures.push_back(material.get());
     }
+}
+
+void Renderer::releaseUploadedArrays(Scene& scene) {
+    for (const auto& model : scene.models()) {
+        for (const ModelMesh& mesh : model->meshes) {
+            if (!mesh.geometry || !m_meshes.count(mesh.geometry.get()))
+                continue;
+            // Every geometry is made as a mutable object (by the asset library or a test) and
+            // shared read-only; its arrays are given up here, once, by their last reader.
+            auto& geometry = const_cast<MeshGeometry&>(*mesh.geometry);
+            std::exchange(geometry.positions, {});
+            std::exchange(geometry.normals, {});
+            std::exchange(geometry.texCoords, {});
+            std::exchange(geometry.indices, {});
+        }
+    }
+    malloc_trim(0);
 }
 
 void Renderer::uploadPendingTextures() {

@@ -90,6 +90,11 @@ public:
     // that the scene no longer holds are freed. Textures of materials bound later (the
     // dog's closed eyes) wait for uploadPendingTextures() or their first use.
     void upload(const Scene& scene, const AssetLibrary& library);
+    // Frees the vertex and index arrays of the scene's meshes that are on the GPU now, keeping
+    // each geometry (its name and its identity as a key): frames read only the buffers. For a
+    // scene uploaded once, as the tree window's is; a mesh must be read from its asset again
+    // to be uploaded anew.
+    void releaseUploadedArrays(Scene& scene);
     // Uploads the textures upload() left for later; does nothing when there are none.
     void uploadPendingTextures();
     bool hasPendingTextures() const { return !m_pendingTextures.empty(); }

@@ -127,6 +127,8 @@ TTreeW::TTreeW(std::unique_ptr<Scene> scene, QWindow* parent)
     }
     m_renderer.setSamples(kDefaultSamples);
     m_renderer.upload(*m_scene, AssetLibrary());
+    // The window never uploads its scene again: the meshes live in their buffers alone.
+    m_renderer.releaseUploadedArrays(*m_scene);
     m_uploaded = true;
     releaseAssetPages();
 
