@@ -204,6 +204,7 @@ int main(int argc, char* argv[]) {
         fail(error);
         return 1;
     }
+    renderer.expectFrameSize(QSize(side, side));
     renderer.upload(*scene, yelkora::AssetLibrary());
     renderer.setSamples(samples);
     scene->startAnimations(0.0);

@@ -164,6 +164,99 @@ std::vector<std::vector<std::uint32_t>> coincidentVertices(const LoadedMesh& mes
     return groups;
 }
 
+// Where a model's triangles cover a plane seen along `view`, orthographically: a grid of
+// `cells` x `cells` cells of `size` from `lowest` (in the plane's right and up), each cell
+// sampled at four points as 4x multisampling does.
+struct Coverage {
+    int cells = 0;
+    std::vector<std::uint8_t> samples; // covered samples of each cell, 0 to 4
+
+    int covered() const {
+        return static_cast<int>(
+            std::count_if(samples.begin(), samples.end(), [](std::uint8_t n) { return n > 0; }));
+    }
+    double sampled() const {
+        double total = 0;
+        for (const std::uint8_t n : samples)
+            total += n;
+        return total / 4.0;
+    }
+    // Share of the cells covered here that have a cell covered in `other` within one cell.
+    double within1(const Coverage& other) const {
+        int found = 0;
+        for (int y = 0; y < cells; ++y)
+            for (int x = 0; x < cells; ++x) {
+                if (!samples[y * cells + x])
+                    continue;
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; ++dy)
+                    for (int dx = -1; dx <= 1 && !near; ++dx) {
+                        const int u = x + dx, v = y + dy;
+                        near = u >= 0 && v >= 0 && u < cells && v < cells &&
+                               other.samples[v * cells + u] > 0;
+                    }
+                found += near;
+            }
+        return double(found) / std::max(1, covered());
+    }
+};
+
+struct View {
+    QVector3D right, up;
+};
+
+View viewFrom(double azimuthDegrees, double elevationDegrees) {
+    const double a = qDegreesToRadians(azimuthDegrees), e = qDegreesToRadians(elevationDegrees);
+    const QVector3D along(float(std::cos(e) * std::cos(a)), float(std::sin(e)),
+                          float(std::cos(e) * std::sin(a)));
+    const QVector3D right = QVector3D::crossProduct(along, {0, 1, 0}).normalized();
+    return {right, QVector3D::crossProduct(right, along)};
+}
+
+Coverage coverageOf(const std::vector<LoadedMesh>& meshes, const View& view, QPointF lowest,
+                    double size, int cells) {
+    Coverage out;
+    out.cells = cells;
+    out.samples.assign(static_cast<std::size_t>(cells) * cells, 0);
+    const QPointF offsets[4] = {{0.375, 0.125}, {0.875, 0.375}, {0.125, 0.625}, {0.625, 0.875}};
+    std::vector<std::uint8_t> hit(out.samples.size() * 4, 0);
+    for (const LoadedMesh& mesh : meshes) {
+        for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+            QPointF c[3];
+            for (int k = 0; k < 3; ++k) {
+                const QVector3D p = mesh.positions[mesh.indices[t + k]];
+                c[k] = {(QVector3D::dotProduct(p, view.right) - lowest.x()) / size,
+                        (QVector3D::dotProduct(p, view.up) - lowest.y()) / size};
+            }
+            const auto edge = [](QPointF a, QPointF b, QPointF p) {
+                return (b.x() - a.x()) * (p.y() - a.y()) - (b.y() - a.y()) * (p.x() - a.x());
+            };
+            const double area = edge(c[0], c[1], c[2]);
+            if (area == 0)
+                continue;
+            const int x0 = std::max(0, int(std::floor(std::min({c[0].x(), c[1].x(), c[2].x()}))));
+            const int x1 =
+                std::min(cells - 1, int(std::floor(std::max({c[0].x(), c[1].x(), c[2].x()}))));
+            const int y0 = std::max(0, int(std::floor(std::min({c[0].y(), c[1].y(), c[2].y()}))));
+            const int y1 =
+                std::min(cells - 1, int(std::floor(std::max({c[0].y(), c[1].y(), c[2].y()}))));
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    for (int k = 0; k < 4; ++k) {
+                        const QPointF p(x + offsets[k].x(), y + offsets[k].y());
+                        const double w0 = edge(c[1], c[2], p) * area,
+                                     w1 = edge(c[2], c[0], p) * area,
+                                     w2 = edge(c[0], c[1], p) * area;
+                        if (w0 >= 0 && w1 >= 0 && w2 >= 0)
+                            hit[(static_cast<std::size_t>(y) * cells + x) * 4 + k] = 1;
+                    }
+        }
+    }
+    for (std::size_t i = 0; i < out.samples.size(); ++i)
+        out.samples[i] = hit[4 * i] + hit[4 * i + 1] + hit[4 * i + 2] + hit[4 * i + 3];
+    return out;
+}
+
 QByteArray hashOfDir(const QString& dir) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     const QStringList files = QDir(dir).entryList(QDir::Files, QDir::Name);
@@ -200,6 +293,8 @@ private slots:
     void dogIsClosedAndFacesOutwardEverywhere();
     void dogRestsOnTheRugWhereverItIsCarried_data();
     void dogRestsOnTheRugWhereverItIsCarried();
+    void coarseNeedlesKeepTheCrownsCoverageAndOutline_data();
+    void coarseNeedlesKeepTheCrownsCoverageAndOutline();
     void embeddedBlobServesTheGeneratedFiles();
     void generatorRepeatsItselfByteForByte();
 };
@@ -219,6 +314,11 @@ void TestGeneratedAssets::modelFilesHaveTheDeclaredMeshesAndMaterials_data() {
     QTest::newRow("the top branches are one mesh bound later") << "Model3D3.glb" << QStringList{""};
     QTest::newRow("the middle branches are one mesh bound later")
         << "Model3D4.glb" << QStringList{""};
+    QTest::newRow("so are the lower branches' coarse needles")
+        << "Model3D2.coarse.glb" << QStringList{"", "", ""};
+    QTest::newRow("the top branches' coarse needles") << "Model3D3.coarse.glb" << QStringList{""};
+    QTest::newRow("and the middle branches' coarse needles")
+        << "Model3D4.coarse.glb" << QStringList{""};
     for (int n = 5; n <= 9; ++n)
         QTest::addRow("Model3D%d carries its six bauble materials", n)
             << QStringLiteral("Model3D%1.glb").arg(n) << baubles(n, n == 6);
@@ -647,12 +747,70 @@ void TestGeneratedAssets::dogRestsOnTheRugWhereverItIsCarried() {
     QVERIFY2(worst <= 0, qPrintable(QStringLiteral("%1 units off the rug").arg(worst * 5)));
 }
 
+void TestGeneratedAssets::coarseNeedlesKeepTheCrownsCoverageAndOutline_data() {
+    QTest::addColumn<QString>("model");
+    QTest::newRow("the lower branches") << "Model3D2";
+    QTest::newRow("the top branches") << "Model3D3";
+    QTest::newRow("the middle branches") << "Model3D4";
+}
+
+void TestGeneratedAssets::coarseNeedlesKeepTheCrownsCoverageAndOutline() {
+    QFETCH(QString, model);
+    QString error;
+    const auto fine = loadGlb(model + ".glb", &error);
+    QVERIFY2(!fine.empty(), qPrintable(error));
+    const auto coarse = loadGlb(model + ".coarse.glb", &error);
+    QVERIFY2(!coarse.empty(), qPrintable(error));
+    QCOMPARE(coarse.size(), fine.size());
+    std::size_t fineTriangles = 0, coarseTriangles = 0;
+    for (std::size_t i = 0; i < fine.size(); ++i) {
+        QCOMPARE(coarse[i].name, fine[i].name);
+        fineTriangles += fine[i].indices.size() / 3;
+        coarseTriangles += coarse[i].indices.size() / 3;
+    }
+    // The point of the coarse level: far fewer triangles.
+    QVERIFY2(coarseTriangles * 10 < fineTriangles * 6,
+             qPrintable(QStringLiteral("%1 of %2").arg(coarseTriangles).arg(fineTriangles)));
+
+    // Seen from all round, level and from the viewer's height above, on a grid of a
+    // 540-pixel window's pixels (the foliage's 2.6 own units of height span about 340 of
+    // them): as much covered, and the same outline.
+    constexpr double kPixel = 2.6 / 340;
+    for (const double elevation : {0.0, 20.0}) {
+        for (int azimuth = 0; azimuth < 360; azimuth += 45) {
+            const View view = viewFrom(azimuth, elevation);
+            QPointF lowest(1e30, 1e30), highest(-1e30, -1e30);
+            for (const LoadedMesh& mesh : fine)
+                for (const QVector3D& p : mesh.positions) {
+                    const QPointF q(QVector3D::dotProduct(p, view.right),
+                                    QVector3D::dotProduct(p, view.up));
+                    lowest = {std::min(lowest.x(), q.x()), std::min(lowest.y(), q.y())};
+                    highest = {std::max(highest.x(), q.x()), std::max(highest.y(), q.y())};
+                }
+            const int cells = int(
+                std::ceil(std::max(highest.x() - lowest.x(), highest.y() - lowest.y()) / kPixel));
+            const Coverage a = coverageOf(fine, view, lowest, kPixel, cells);
+            const Coverage b = coverageOf(coarse, view, lowest, kPixel, cells);
+            const QString where = QStringLiteral("azimuth %1, elevation %2: fine %3, coarse %4 "
+                                                 "(outline %5 / %6)")
+                                      .arg(azimuth)
+                                      .arg(elevation)
+                                      .arg(a.sampled())
+                                      .arg(b.sampled())
+                                      .arg(a.within1(b))
+                                      .arg(b.within1(a));
+            QVERIFY2(std::abs(b.sampled() - a.sampled()) < 0.05 * a.sampled(), qPrintable(where));
+            QVERIFY2(a.within1(b) > 0.97 && b.within1(a) > 0.97, qPrintable(where));
+        }
+    }
+}
+
 void TestGeneratedAssets::embeddedBlobServesTheGeneratedFiles() {
     QVERIFY(yelkora::initAssets());
     QVERIFY(yelkora::initAssets()); // a second call is harmless
     // The meshes and the pre-decoded images are what the program embeds.
     const QStringList names = QDir(kAssetDir).entryList({"*.glb", "*.rgba"}, QDir::Files);
-    QCOMPARE(names.size(), 13 + 5);
+    QCOMPARE(names.size(), 13 + 3 + 5); // models, coarse needles, images
     for (const QString& name : names) {
         QFile embedded(":/assets/" + name), built(kAssetDir + '/' + name);
         QVERIFY2(embedded.open(QIODevice::ReadOnly), qPrintable(name));

@@ -5,6 +5,7 @@
 // from the scene (a lantern's projected glass, the frame's corners), with tolerance.
 #include "SceneRendering.h"
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -429,11 +430,70 @@ private slots:
         m_renderer->render(*m_scene, QSize(kSide, kSide), 0.6, FrameQuality::Still);
         QCOMPARE(m_renderer->lastFrame().trianglesDrawn, all);
         m_renderer->setSoftwareRasterizer(false);
+        // (A GPU draws the finer needles.)
+        m_renderer->render(*m_scene, QSize(kSide, kSide), 0.6, FrameQuality::Still);
+        const std::size_t allFine = m_renderer->lastFrame().trianglesDrawn;
         m_renderer->render(*m_scene, QSize(kSide, kSide), 0.6, FrameQuality::Moving);
-        QCOMPARE(m_renderer->lastFrame().trianglesDrawn, all);
+        QCOMPARE(m_renderer->lastFrame().trianglesDrawn, allFine);
         QCOMPARE(m_renderer->lastFrameSamples(), 4);
         m_renderer->setSoftwareRasterizer(software);
         m_renderer->setFrameReuse(true);
+    }
+
+    void smallFramesOnSoftwareGlDrawCoarseNeedlesThatLookTheSame() {
+        const bool software = m_renderer->softwareRasterizer();
+        m_renderer->setFrameReuse(false);
+        const auto frame = [this](bool softwareGl, int side) {
+            m_renderer->setSoftwareRasterizer(softwareGl);
+            m_renderer->setSamples(4);
+            m_renderer->render(*m_scene, QSize(side, side), 0.5);
+            return std::pair{m_renderer->grabFrame(), m_renderer->lastFrame().trianglesDrawn};
+        };
+        const auto [fine, fineTriangles] = frame(false, kSide);
+        QVERIFY(!m_renderer->drawsCoarseDetail());
+        const auto [coarse, coarseTriangles] = frame(true, kSide);
+        QVERIFY(m_renderer->drawsCoarseDetail());
+        // A large window keeps the fine needles, as a GPU does at every size.
+        const std::size_t largeTriangles = frame(true, 1080).second;
+        QVERIFY(!m_renderer->drawsCoarseDetail());
+        QCOMPARE(largeTriangles, fineTriangles);
+        // A window whose arrays went after the upload reads the other level again when it
+        // grows or shrinks across the sizes.
+        m_renderer->releaseUploadedArrays(*m_scene);
+        QCOMPARE(frame(true, kSide), std::pair(coarse, coarseTriangles));
+        QCOMPARE(frame(true, 1080).second, fineTriangles);
+        m_renderer->setSoftwareRasterizer(software);
+        m_renderer->setFrameReuse(true);
+        QVERIFY2(coarseTriangles < fineTriangles * 75 / 100,
+                 qPrintable(QStringLiteral("%1 of %2").arg(coarseTriangles).arg(fineTriangles)));
+
+        // As much of the window covered, no thinner, and the crown as bright and as green.
+        const auto measure = [](const QImage& image) {
+            double covered = 0, red = 0, green = 0, blue = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                const uchar* line = image.constScanLine(y);
+                for (int x = 0; x < image.width(); ++x) {
+                    covered += line[4 * x + 3] / 255.0;
+                    red += line[4 * x];
+                    green += line[4 * x + 1];
+                    blue += line[4 * x + 2];
+                }
+            }
+            return std::array{covered, red / covered, green / covered, blue / covered};
+        };
+        const auto a = measure(fine), b = measure(coarse);
+        const QString figures = QStringLiteral("covered %1 / %2, rgb %3 %4 %5 / %6 %7 %8")
+                                    .arg(a[0])
+                                    .arg(b[0])
+                                    .arg(a[1])
+                                    .arg(a[2])
+                                    .arg(a[3])
+                                    .arg(b[1])
+                                    .arg(b[2])
+                                    .arg(b[3]);
+        QVERIFY2(std::abs(b[0] - a[0]) < 0.01 * a[0], qPrintable(figures));
+        for (int c = 1; c <= 3; ++c)
+            QVERIFY2(std::abs(b[c] - a[c]) < 1.5, qPrintable(figures));
     }
 
     void aLanternsLightTintsWhatIsAroundIt() {

@@ -3,8 +3,9 @@
 //
 // The pure parts of the window's plumbing: the input-shape rectangles cut from a frame's
 // alpha, the closed-surface test that decides which meshes are culled, the wedges large
-// meshes are drawn in, the mipmap levels made on the CPU and the tiles a mix of the lamps'
-// layers covers.
+// meshes are drawn in, the mipmap levels made on the CPU, the tiles a mix of the lamps'
+// layers covers and the level of detail a frame's size picks.
+#include "DetailLevel.h"
 #include "LampLayers.h"
 #include "Renderer.h"
 #include "SectorOrder.h"
@@ -375,6 +376,33 @@ private slots:
         quad.indices = {0, 1, 2, 0, 2, 3};
         QVERIFY(!yelkora::meshIsClosed(quad));
         QVERIFY(!yelkora::meshIsClosed(yelkora::MeshGeometry{}));
+    }
+
+    void theFrameSizePicksTheLevelOfDetail_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("software");
+        QTest::addColumn<bool>("coarse");
+        QTest::newRow("a 540-pixel window on software GL draws coarse needles")
+            << QSize(540, 540) << true << true;
+        QTest::newRow("so does a 300-pixel one") << QSize(300, 300) << true << true;
+        QTest::newRow("and one at the largest coarse size")
+            << QSize(yelkora::kCoarseDetailUpTo, yelkora::kCoarseDetailUpTo) << true << true;
+        QTest::newRow("a pixel larger keeps the fine needles")
+            << QSize(yelkora::kCoarseDetailUpTo + 1, yelkora::kCoarseDetailUpTo + 1) << true
+            << false;
+        QTest::newRow("a 1080-pixel window keeps the fine needles")
+            << QSize(1080, 1080) << true << false;
+        QTest::newRow("a window tall in one side only keeps them")
+            << QSize(540, 1080) << true << false;
+        QTest::newRow("a GPU keeps them at every size") << QSize(540, 540) << false << false;
+        QTest::newRow("a size not yet known keeps them") << QSize() << true << false;
+    }
+
+    void theFrameSizePicksTheLevelOfDetail() {
+        QFETCH(QSize, size);
+        QFETCH(bool, software);
+        QFETCH(bool, coarse);
+        QCOMPARE(yelkora::coarseDetail(size, software), coarse);
     }
 
     void tilesWhereTheLampsChangeTheFrame_data() {

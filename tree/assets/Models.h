@@ -19,13 +19,19 @@ std::vector<Mesh> makeStand();
 // The rug: a flat 32 x 32 grid with texture coordinates into the rug image's islands.
 std::vector<Mesh> makeRug();
 
-// The fir: trunk with twigs (Model3D1), lower branches (Model3D2, three meshes),
-// top branches (Model3D3), middle branches (Model3D4).
-struct Tree {
-    std::vector<Mesh> trunk;
+// The fir's needle models: lower branches (Model3D2, three meshes), top branches (Model3D3),
+// middle branches (Model3D4).
+struct NeedleModels {
     std::vector<Mesh> lower;
     std::vector<Mesh> top;
     std::vector<Mesh> middle;
+};
+// The fir: trunk with twigs (Model3D1) and the needle models, finely detailed and coarse
+// (fewer, wider needles at the same places, for windows where a needle is a pixel wide).
+struct Tree {
+    std::vector<Mesh> trunk;
+    NeedleModels fine;
+    NeedleModels coarse;
 };
 Tree makeTree();
 

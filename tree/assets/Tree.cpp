@@ -11,6 +11,11 @@
 // crown reads as layered sprays from the viewer's height. Their normals lean outwards and
 // up at the crown's surface and down deep inside it, so the lit tops of the sprays stand
 // out from the darker depth; a random tilt per needle makes some of them catch the light.
+//
+// Each needle model comes in two levels of detail. The coarse one, for small windows where a
+// needle is a pixel or two wide, keeps every other cluster of the fine one at the same place
+// with the same colour and light, each needle twice as wide at its base: the crown covers
+// as much and keeps its outline with half the needle triangles.
 #include "Fit.h"
 #include "Models.h"
 #include "Poses.h"
@@ -33,6 +38,28 @@ struct Twig {
     Vec3 up; // the spray's upper side
     double needleLength;
     double density; // needles per unit length
+};
+
+// The needle meshes of one level of detail.
+struct NeedleMeshes {
+    Mesh lower[3], middle, top;
+
+    Mesh& of(Part part) {
+        switch (part) {
+        case Part::Lower0:
+            return lower[0];
+        case Part::Lower1:
+            return lower[1];
+        case Part::Lower2:
+            return lower[2];
+        case Part::Middle:
+            return middle;
+        case Part::Top:
+            break;
+        }
+        return top;
+    }
+    std::vector<Mesh*> all() { return {&lower[0], &lower[1], &lower[2], &middle, &top}; }
 };
 
 struct Branch {
@@ -91,16 +118,17 @@ private:
                                  double droop, double upturn, double yawDrift) const;
     void addTwigs(Branch& branch);
     void addLeader();
-    void needlesAlong(Mesh& mesh, const Twig& twig);
     void woodAlong(Mesh& mesh, const std::vector<Vec3>& line, double r0, double r1, int sides);
     void addBareTwigs(Mesh& mesh);
+    void needlesAlong(Part part, const Twig& twig);
     void addShade(const Branch& branch);
-    Mesh& meshFor(Part part);
 
     Rng m_rng;
     double m_density = 1.0; // scales every twig's needle density to meet the budget
     std::vector<Branch> m_branches;
-    Mesh m_lower[3], m_middle, m_top, m_wood;
+    NeedleMeshes m_fine, m_coarse;
+    int m_clusters = 0; // needle clusters made so far
+    Mesh m_wood;
 };
 
 std::vector<Vec3> TreeBuilder::branchLine(double height, double azimuth, double length,
@@ -336,23 +364,9 @@ void TreeBuilder::addLeader() {
     m_branches.push_back(b);
 }
 
-Mesh& TreeBuilder::meshFor(Part part) {
-    switch (part) {
-    case Part::Lower0:
-        return m_lower[0];
-    case Part::Lower1:
-        return m_lower[1];
-    case Part::Lower2:
-        return m_lower[2];
-    case Part::Middle:
-        return m_middle;
-    case Part::Top:
-        break;
-    }
-    return m_top;
-}
-
-void TreeBuilder::needlesAlong(Mesh& mesh, const Twig& twig) {
+void TreeBuilder::needlesAlong(Part part, const Twig& twig) {
+    Mesh& fine = m_fine.of(part);
+    Mesh& coarse = m_coarse.of(part);
     const double total = lineLength(twig.line);
     if (total < 1e-6)
         return;
@@ -382,8 +396,16 @@ void TreeBuilder::needlesAlong(Mesh& mesh, const Twig& twig) {
         // Texture: brighter, fresher green towards the outline and at the tips.
         const double shade = clamp01((1 - depth) * m_rng.range(0.6, 1.0));
         const double hue = m_rng.uniform();
-        const auto a = mesh.addVertex(p - half, nBase, {shade * 0.7, hue});
-        const auto b2 = mesh.addVertex(p + half, nBase, {shade * 0.7, hue});
+        const Vec2 baseUv{shade * 0.7, hue};
+        const auto a = fine.addVertex(p - half, nBase, baseUv);
+        const auto b2 = fine.addVertex(p + half, nBase, baseUv);
+        // Every other cluster is also one of the coarse level's.
+        const bool alsoCoarse = m_clusters++ % kCoarseClusterStep == 0;
+        std::uint32_t coarseA = 0, coarseB = 0;
+        if (alsoCoarse) {
+            coarseA = coarse.addVertex(p - half * kCoarseNeedleWidth, nBase, baseUv);
+            coarseB = coarse.addVertex(p + half * kCoarseNeedleWidth, nBase, baseUv);
+        }
         for (int k = 0; k < 3; ++k) {
             const double roll = vertical
                                     ? m_rng.range(0, 360)
@@ -395,9 +417,10 @@ void TreeBuilder::needlesAlong(Mesh& mesh, const Twig& twig) {
                 twig.needleLength * shorten * (k == 2 ? 0.8 : 1.0) * m_rng.range(0.8, 1.15);
             const Vec3 nTip =
                 normalize(lean0 + m_rng.unitVector() * 0.6 + Vec3{0, 0.3, 0} + out * 0.2);
-            const auto c =
-                mesh.addVertex(p + dir * len, nTip, {std::min(1.0, shade * 0.7 + 0.3), hue});
-            mesh.addTriangle(a, b2, c);
+            const Vec2 tipUv{std::min(1.0, shade * 0.7 + 0.3), hue};
+            fine.addTriangle(a, b2, fine.addVertex(p + dir * len, nTip, tipUv));
+            if (alsoCoarse)
+                coarse.addTriangle(coarseA, coarseB, coarse.addVertex(p + dir * len, nTip, tipUv));
         }
     }
 }
@@ -443,7 +466,8 @@ void TreeBuilder::addBareTwigs(Mesh& mesh) {
 // between the sprays they are the dark depth of the crown; without them the desktop would
 // show through a tree that would need many times the needles to look as dense.
 void TreeBuilder::addShade(const Branch& b) {
-    Mesh& mesh = meshFor(b.part);
+    Mesh& mesh = m_fine.of(b.part);
+    Mesh& coarse = m_coarse.of(b.part);
     const double total = lineLength(b.line);
     for (double s = 0.25; s < 0.72 * total; s += m_rng.range(0.1, 0.16)) {
         Vec3 p, f;
@@ -459,10 +483,14 @@ void TreeBuilder::addShade(const Branch& b) {
             const Vec3 base = p - up * 0.05;
             const Vec3 half = normalize(cross(dir, up)) * (size * 0.16);
             const Vec3 n = normalize(out * 0.8 - Vec3{0, 0.45, 0} + m_rng.unitVector() * 0.35);
-            const auto a = mesh.addVertex(base - half, n, {0, 0.5});
-            const auto c = mesh.addVertex(base + half, n, {0, 0.5});
-            const auto tip = mesh.addVertex(base + dir * size, normalize(n + up * 0.3), {0.1, 0.5});
-            mesh.addTriangle(a, c, tip);
+            // Both levels: these are few and large.
+            for (Mesh* level : {&mesh, &coarse}) {
+                const auto a = level->addVertex(base - half, n, {0, 0.5});
+                const auto c = level->addVertex(base + half, n, {0, 0.5});
+                const auto tip =
+                    level->addVertex(base + dir * size, normalize(n + up * 0.3), {0.1, 0.5});
+                level->addTriangle(a, c, tip);
+            }
         }
     }
 }
@@ -486,7 +514,7 @@ Tree TreeBuilder::build() {
 
     for (const Branch& b : m_branches)
         for (const Twig& twig : b.twigs)
-            needlesAlong(meshFor(b.part), twig);
+            needlesAlong(b.part, twig);
     for (const Branch& b : m_branches)
         if (!b.leader)
             addShade(b);
@@ -494,15 +522,12 @@ Tree TreeBuilder::build() {
     // Fit each needle model to its declared size; its branches' wood moves with it.
     struct Fitted {
         const char* file;
-        std::vector<Mesh*> meshes;
         std::vector<Part> parts;
     };
     const Fitted fitted[] = {
-        {"Model3D2",
-         {&m_lower[0], &m_lower[1], &m_lower[2]},
-         {Part::Lower0, Part::Lower1, Part::Lower2}},
-        {"Model3D4", {&m_middle}, {Part::Middle}},
-        {"Model3D3", {&m_top}, {Part::Top}},
+        {"Model3D2", {Part::Lower0, Part::Lower1, Part::Lower2}},
+        {"Model3D4", {Part::Middle}},
+        {"Model3D3", {Part::Top}},
     };
     for (const Fitted& model : fitted) {
         const poses::Target& target = poses::target(model.file);
@@ -512,10 +537,17 @@ Tree TreeBuilder::build() {
         auto ofModel = [&](const Branch& b) {
             return std::find(model.parts.begin(), model.parts.end(), b.part) != model.parts.end();
         };
+        // The fine level decides the fit; the coarse one moves exactly as it does.
+        std::vector<Mesh*> fineMeshes, levels;
+        for (const Part part : model.parts) {
+            fineMeshes.push_back(&m_fine.of(part));
+            levels.push_back(&m_fine.of(part));
+            levels.push_back(&m_coarse.of(part));
+        }
         // Heights first: stretch the model's height range onto the declared one. The
         // branches slide along the trunk with their needles.
         double low = 1e9, high = -1e9;
-        for (const Mesh* mesh : model.meshes)
+        for (const Mesh* mesh : fineMeshes)
             for (const Vec3& p : mesh->positions) {
                 low = std::min(low, p.y);
                 high = std::max(high, p.y);
@@ -525,7 +557,7 @@ Tree TreeBuilder::build() {
         auto lift = [&](Vec3& p) {
             p.y = wantLow + (p.y - low) * (wantHigh - wantLow) / (high - low);
         };
-        for (Mesh* mesh : model.meshes)
+        for (Mesh* mesh : levels)
             for (Vec3& p : mesh->positions)
                 lift(p);
         for (Branch& b : m_branches)
@@ -534,11 +566,11 @@ Tree TreeBuilder::build() {
                     lift(p);
 
         std::vector<Vec3> points;
-        for (const Mesh* mesh : model.meshes)
+        for (const Mesh* mesh : fineMeshes)
             points.insert(points.end(), mesh->positions.begin(), mesh->positions.end());
         RadialWarp warp({0, 0, 0}, reaches);
         warp.fit(points);
-        for (Mesh* mesh : model.meshes)
+        for (Mesh* mesh : levels)
             for (Vec3& p : mesh->positions)
                 p = warp.apply(p);
         for (Branch& b : m_branches)
@@ -596,10 +628,13 @@ Tree TreeBuilder::build() {
     };
     Tree tree;
     tree.trunk = {finish(m_wood, "trunk", 500.0)};
-    tree.lower = {finish(m_lower[0], "lower1", 5.0), finish(m_lower[1], "lower2", 5.0),
-                  finish(m_lower[2], "lower3", 5.0)};
-    tree.middle = {finish(m_middle, "middle", 5.0)};
-    tree.top = {finish(m_top, "top", 5.0)};
+    for (auto [level, meshes] : {std::pair{&m_fine, &tree.fine}, {&m_coarse, &tree.coarse}}) {
+        meshes->lower = {finish(level->lower[0], "lower1", 5.0),
+                         finish(level->lower[1], "lower2", 5.0),
+                         finish(level->lower[2], "lower3", 5.0)};
+        meshes->middle = {finish(level->middle, "middle", 5.0)};
+        meshes->top = {finish(level->top, "top", 5.0)};
+    }
     return tree;
 }
 
@@ -625,7 +660,8 @@ void keepNeedlesClear(Tree& tree, const std::vector<KeepOut>& volumes) {
             return distanceToSegment(p, v.a, v.b) < v.radius;
         });
     };
-    for (auto* part : {&tree.lower, &tree.middle, &tree.top})
+    for (auto* part : {&tree.fine.lower, &tree.fine.middle, &tree.fine.top, &tree.coarse.lower,
+                       &tree.coarse.middle, &tree.coarse.top})
         for (Mesh& mesh : *part)
             for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
                 std::array<Vec3, 3> corners;

@@ -5,6 +5,7 @@
 // fixed seeds, writes them (glTF binaries, PNG images and their pre-decoded copies) and a
 // Qt resource list of what the program embeds, under the prefix "/assets": the glTF
 // binaries and the pre-decoded images. The build runs it whenever its sources change.
+#include "DetailLevel.h"
 #include "GlbWriter.h"
 #include "Models.h"
 #include "Poses.h"
@@ -143,7 +144,7 @@ int main(int argc, char** argv) {
 
     Tree tree = makeTree();
     std::vector<Vec3> foliage;
-    for (const auto* part : {&tree.lower, &tree.middle, &tree.top})
+    for (const auto* part : {&tree.fine.lower, &tree.fine.middle, &tree.fine.top})
         for (const Mesh& mesh : *part)
             for (const Vec3& p : mesh.positions)
                 foliage.push_back(poses::kFoliage.toScene(p));
@@ -158,9 +159,13 @@ int main(int argc, char** argv) {
     }
     keepNeedlesClear(tree, volumes);
     out.model(QStringLiteral("Model3D1"), tree.trunk);
-    out.model(QStringLiteral("Model3D2"), tree.lower);
-    out.model(QStringLiteral("Model3D3"), tree.top);
-    out.model(QStringLiteral("Model3D4"), tree.middle);
+    out.model(QStringLiteral("Model3D2"), tree.fine.lower);
+    out.model(QStringLiteral("Model3D3"), tree.fine.top);
+    out.model(QStringLiteral("Model3D4"), tree.fine.middle);
+    // The coarse needles beside them, for small windows on software rendering.
+    out.model(yelkora::coarseAsset(QStringLiteral("Model3D2")), tree.coarse.lower);
+    out.model(yelkora::coarseAsset(QStringLiteral("Model3D3")), tree.coarse.top);
+    out.model(yelkora::coarseAsset(QStringLiteral("Model3D4")), tree.coarse.middle);
     out.model(QStringLiteral("Lantern"), untextured(makeLantern()));
     const Dog dog = makeDog();
     out.model(QStringLiteral("Model3D18"), {dog.mesh});

@@ -368,7 +368,7 @@ void Renderer::drawHalos(const Scene& scene, const QMatrix4x4& viewProjection) {
             const QVector3D colour = rgb(mesh.material->emissive) * m_shading.haloStrength;
             if (colour.isNull())
                 continue;
-            const auto found = m_meshes.find(mesh.geometry.get());
+            const auto found = m_meshes.find(level(mesh.geometry).get());
             if (found == m_meshes.end())
                 continue;
             const Halo halo = haloOf(*model, found->second);
@@ -630,16 +630,50 @@ void Renderer::upload(const Scene& scene, const AssetLibrary& library) {
     m_lampLayersKey.clear();
     m_stillKey.clear();
 
+    // Before the first frame the window's size may not be known yet: most windows are small.
+    m_coarse = coarseDetail(m_frameSize.isValid() ? m_frameSize : m_expectedFrameSize,
+                            m_softwareRasterizer);
+    m_releasedArrays.clear();
+    uploadMeshes(scene);
+    for (std::size_t i = 0; i < m_textureKeys.size(); ++i)
+        uploadTexture(m_textureKeys[i], m_textureFutures[i].get());
+    m_textureWorker.join();
+    m_textureWorker = {};
+    m_textureFutures.clear();
+    m_preparedTextures.clear();
+    // Decoding and loading left tens of megabytes free inside the heaps (the decoder's
+    // buffers, the worker thread's arena); hand them back now that loading is over.
+    malloc_trim(0);
+    m_materialTextures.clear();
+    m_pendingTextures.clear();
+    for (const auto& material : scene.materials()) {
+        if (material->texture.isEmpty())
+            continue;
+        const auto texture = m_textures.constFind(material->texture);
+        if (texture != m_textures.constEnd())
+            m_materialTextures[material.get()] = &texture.value();
+        else
+            m_pendingTextures.push_back(material.get());
+    }
+}
+
+const std::shared_ptr<const MeshGeometry>&
+Renderer::level(const std::shared_ptr<const MeshGeometry>& geometry) const {
+    return m_coarse && geometry && geometry->coarser ? geometry->coarser : geometry;
+}
+
+void Renderer::uploadMeshes(const Scene& scene) {
     // Which meshes are closed is worked out on another thread as well; until it is known
     // a new mesh counts as open.
     std::vector<std::shared_ptr<const MeshGeometry>> fresh;
     std::unordered_map<const MeshGeometry*, bool> used;
     for (const auto& model : scene.models()) {
         for (const ModelMesh& mesh : model->meshes) {
-            if (mesh.geometry && !used.count(mesh.geometry.get())) {
-                used[mesh.geometry.get()] = true;
-                if (!m_meshes.count(mesh.geometry.get()))
-                    fresh.push_back(mesh.geometry);
+            const auto& geometry = level(mesh.geometry);
+            if (geometry && !used.count(geometry.get())) {
+                used[geometry.get()] = true;
+                if (!m_meshes.count(geometry.get()))
+                    fresh.push_back(geometry);
             }
         }
     }
@@ -652,8 +686,9 @@ void Renderer::upload(const Scene& scene, const AssetLibrary& library) {
             continue;
         for (const auto& model : scene.models()) {
             const auto uses =
-                std::any_of(model->meshes.begin(), model->meshes.end(),
-                            [&](const ModelMesh& mesh) { return mesh.geometry == fresh[i]; });
+                std::any_of(model->meshes.begin(), model->meshes.end(), [&](const ModelMesh& mesh) {
+                    return level(mesh.geometry) == fresh[i];
+                });
             if (uses) {
                 placements[i] = model->localToScene();
                 axes[i] = placements[i].inverted().mapVector(kSceneAxis);
@@ -698,43 +733,59 @@ void Renderer::upload(const Scene& scene, const AssetLibrary& library) {
         mesh.closed = facts[i].closed;
         setSectorIndices(mesh, std::move(facts[i].sectors));
     }
-    for (std::size_t i = 0; i < m_textureKeys.size(); ++i)
-        uploadTexture(m_textureKeys[i], m_textureFutures[i].get());
-    m_textureWorker.join();
-    m_textureWorker = {};
-    m_textureFutures.clear();
-    m_preparedTextures.clear();
-    // Decoding and loading left tens of megabytes free inside the heaps (the decoder's
-    // buffers, the worker thread's arena); hand them back now that loading is over.
-    malloc_trim(0);
-    m_materialTextures.clear();
-    m_pendingTextures.clear();
-    for (const auto& material : scene.materials()) {
-        if (material->texture.isEmpty())
-            continue;
-        const auto texture = m_textures.constFind(material->texture);
-        if (texture != m_textures.constEnd())
-            m_materialTextures[material.get()] = &texture.value();
-        else
-            m_pendingTextures.push_back(material.get());
-    }
 }
 
 void Renderer::releaseUploadedArrays(Scene& scene) {
     for (const auto& model : scene.models()) {
         for (const ModelMesh& mesh : model->meshes) {
-            if (!mesh.geometry || !m_meshes.count(mesh.geometry.get()))
+            if (!mesh.geometry || !m_meshes.count(level(mesh.geometry).get()))
                 continue;
-            // Every geometry is made as a mutable object (by the asset library or a test) and
-            // shared read-only; its arrays are given up here, once, by their last reader.
-            auto& geometry = const_cast<MeshGeometry&>(*mesh.geometry);
-            std::exchange(geometry.positions, {});
-            std::exchange(geometry.normals, {});
-            std::exchange(geometry.texCoords, {});
-            std::exchange(geometry.indices, {});
+            // Both levels: the one not drawn now is read again if a frame ever needs it.
+            for (const MeshGeometry* released : {mesh.geometry.get(), mesh.geometry->coarser.get()}) {
+                if (!released)
+                    continue;
+                // Every geometry is made as a mutable object (by the asset library or a test)
+                // and shared read-only; its arrays are given up here, once, by their last
+                // reader.
+                auto& geometry = const_cast<MeshGeometry&>(*released);
+                std::exchange(geometry.positions, {});
+                std::exchange(geometry.normals, {});
+                std::exchange(geometry.texCoords, {});
+                std::exchange(geometry.indices, {});
+                m_releasedArrays.insert(released);
+            }
         }
     }
     malloc_trim(0);
+}
+
+void Renderer::rereadReleasedLevels(Scene& scene) {
+    const AssetLibrary library(m_library ? m_library->root() : AssetLibrary().root());
+    for (const auto& model : scene.models()) {
+        const bool wanted = std::any_of(
+            model->meshes.begin(), model->meshes.end(), [this](const ModelMesh& mesh) {
+                return mesh.geometry && m_releasedArrays.count(level(mesh.geometry).get()) &&
+                       !m_meshes.count(level(mesh.geometry).get());
+            });
+        if (!wanted)
+            continue;
+        QString error;
+        const auto geometries = library.meshes(model->asset, &error);
+        if (geometries.size() != model->meshes.size()) {
+            qWarning("yelkora: the meshes of %s cannot be read again: %s", qPrintable(model->asset),
+                     qPrintable(error));
+            continue;
+        }
+        // The same meshes, fresh from the asset, bound as before.
+        for (std::size_t i = 0; i < geometries.size(); ++i) {
+            const auto& old = model->meshes[i].geometry;
+            if (old) {
+                m_releasedArrays.erase(old.get());
+                m_releasedArrays.erase(old->coarser.get());
+            }
+            model->meshes[i].geometry = geometries[i];
+        }
+    }
 }
 
 void Renderer::uploadPendingTextures() {
@@ -986,7 +1037,7 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRe
         for (const ModelMesh& mesh : model->meshes) {
             if (!mesh.material || !mesh.geometry)
                 continue;
-            const GpuMesh* gpu = uploadMesh(mesh.geometry);
+            const GpuMesh* gpu = uploadMesh(level(mesh.geometry));
             if (gpu->indexCount == 0)
                 continue;
             // Nor does a mesh of a model that does (the tree's parts beside the dog).
@@ -1122,7 +1173,7 @@ std::vector<QRect> Renderer::modelBoxes(const Scene& scene, const QSize& size) {
         for (const ModelMesh& mesh : model->meshes) {
             if (!mesh.geometry || !mesh.material)
                 continue;
-            const GpuMesh* gpu = uploadMesh(mesh.geometry);
+            const GpuMesh* gpu = uploadMesh(level(mesh.geometry));
             box |= meshBox(*gpu, mvp, size);
             // A glowing surface reaches as far as its halo: a cube round the halo's square,
             // which faces the camera and is drawn a little towards it.
@@ -1142,9 +1193,10 @@ std::vector<QRect> Renderer::modelBoxes(const Scene& scene, const QSize& size) {
 SceneKey Renderer::frameKey(const Scene& scene, const std::vector<LampGroup>& groups,
                             const QSize& size, int samples) const {
     SceneKey key = stillSceneKey(scene, groups);
-    key.shared.insert(key.shared.end(), {static_cast<std::uint64_t>(size.width()),
-                                         static_cast<std::uint64_t>(size.height()),
-                                         static_cast<std::uint64_t>(samples)});
+    key.shared.insert(key.shared.end(),
+                      {static_cast<std::uint64_t>(size.width()),
+                       static_cast<std::uint64_t>(size.height()),
+                       static_cast<std::uint64_t>(samples), static_cast<std::uint64_t>(m_coarse)});
     for (float value :
          {m_shading.ambientLight, m_shading.wrap, m_shading.constantAttenuation,
           m_shading.linearAttenuation, m_shading.quadraticAttenuation, m_shading.lightSpill,
@@ -1390,6 +1442,12 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
     if (!m_initialized || size.isEmpty())
         return;
     scene.applyAnimations(now);
+    // A window grown past (or shrunk below) the coarse level's sizes swaps the levels once.
+    if (const bool coarse = coarseDetail(size, m_softwareRasterizer); coarse != m_coarse) {
+        m_coarse = coarse;
+        rereadReleasedLevels(scene);
+        uploadMeshes(scene);
+    }
     ensureFramebuffers(size);
     m_stats = {};
     const bool reduced = quality == FrameQuality::Moving && m_softwareRasterizer;

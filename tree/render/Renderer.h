@@ -10,6 +10,7 @@
 // time or when the frame size changes.
 #pragma once
 
+#include "DetailLevel.h"
 #include "LampLayers.h"
 #include "SceneModel.h"
 #include "SectorOrder.h"
@@ -29,6 +30,7 @@
 #include <QString>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace yelkora {
@@ -90,11 +92,18 @@ public:
     // that the scene no longer holds are freed. Textures of materials bound later (the
     // dog's closed eyes) wait for uploadPendingTextures() or their first use.
     void upload(const Scene& scene, const AssetLibrary& library);
-    // Frees the vertex and index arrays of the scene's meshes that are on the GPU now, keeping
-    // each geometry (its name and its identity as a key): frames read only the buffers. For a
-    // scene uploaded once, as the tree window's is; a mesh must be read from its asset again
-    // to be uploaded anew.
+    // Frees the vertex and index arrays of the scene's meshes that are on the GPU now, and
+    // of the other level of detail of those that have two, keeping each geometry (its name
+    // and its identity as a key): frames read only the buffers. For a scene uploaded once,
+    // as the tree window's is; a mesh must be read from its asset again to be uploaded
+    // anew, which a frame that swaps the levels of detail does itself.
     void releaseUploadedArrays(Scene& scene);
+    // The frame size the owner expects to draw first, when upload() runs before its first
+    // frame: it decides which level of detail upload() loads (see DetailLevel.h). Unset,
+    // a small window is assumed; a first frame of another size swaps the levels.
+    void expectFrameSize(const QSize& size) { m_expectedFrameSize = size; }
+    // Whether frames are drawn with the coarse level of the meshes that have one.
+    bool drawsCoarseDetail() const { return m_coarse; }
     // Uploads the textures upload() left for later; does nothing when there are none.
     void uploadPendingTextures();
     bool hasPendingTextures() const { return !m_pendingTextures.empty(); }
@@ -191,6 +200,15 @@ private:
     bool buildProgram(Program& program, const QByteArray& defines, QString* error);
     GpuMesh* uploadMesh(const std::shared_ptr<const MeshGeometry>& geometry,
                         bool findClosed = true);
+    // The level of `geometry` that frames draw now.
+    const std::shared_ptr<const MeshGeometry>&
+    level(const std::shared_ptr<const MeshGeometry>& geometry) const;
+    // Buffers, with their closedness and wedges, for the meshes the scene draws at the
+    // current level; those no longer drawn are freed.
+    void uploadMeshes(const Scene& scene);
+    // Reads again from their assets the models whose level of detail drawn now had its
+    // arrays released before it was uploaded.
+    void rereadReleasedLevels(Scene& scene);
     void deleteMesh(GpuMesh& mesh);
     const Texture* uploadTexture(const QString& key, TextureLevels prepared);
     const Texture* textureFor(const Material& material);
@@ -275,6 +293,9 @@ private:
     int m_fboSamples = -1;
     int m_lastFrameSamples = 0;
     bool m_softwareRasterizer = false;
+    bool m_coarse = false; // drawing the coarse level of detail
+    QSize m_expectedFrameSize{1, 1};
+    std::unordered_set<const MeshGeometry*> m_releasedArrays; // held by the scene
     QSize m_frameSize;
     GLuint m_msaaFbo = 0, m_msaaColor = 0, m_msaaDepth = 0;
     GLuint m_sceneFbo = 0, m_sceneColor = 0, m_sceneDepth = 0;

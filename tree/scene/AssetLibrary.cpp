@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AssetLibrary.h"
 
+#include "DetailLevel.h"
+
 #ifdef YELKORA_EMBEDDED_ASSETS
 #include "EmbeddedAssets.h"
 #endif
@@ -171,9 +173,9 @@ private:
     const tinygltf::Model& m_model;
 };
 
-std::vector<std::shared_ptr<const MeshGeometry>> readMeshes(const tinygltf::Model& model,
-                                                            QString& error) {
-    std::vector<std::shared_ptr<const MeshGeometry>> meshes;
+std::vector<std::shared_ptr<MeshGeometry>> readMeshes(const tinygltf::Model& model,
+                                                      QString& error) {
+    std::vector<std::shared_ptr<MeshGeometry>> meshes;
     const MeshReader reader(model);
     for (const tinygltf::Mesh& mesh : model.meshes) {
         const QString where =
@@ -380,11 +382,39 @@ std::vector<std::shared_ptr<const MeshGeometry>> AssetLibrary::meshes(const QStr
                                      static_cast<unsigned int>(bytes.size)))
         return fail(QString::fromStdString(loadError.empty() ? "not a glTF binary" : loadError));
 
-    auto meshes = readMeshes(model, readError);
-    if (meshes.empty())
+    const auto read = readMeshes(model, readError);
+    if (read.empty())
         return fail(readError);
+    linkCoarserLevel(read, asset);
+    const std::vector<std::shared_ptr<const MeshGeometry>> meshes(read.begin(), read.end());
     m_meshCache.insert(asset, meshes);
     return meshes;
+}
+
+void AssetLibrary::linkCoarserLevel(const std::vector<std::shared_ptr<MeshGeometry>>& meshes,
+                                    const QString& asset) const {
+    const QString coarse = coarseAsset(asset);
+    if (!QFile::exists(m_root + QLatin1Char('/') + coarse + QStringLiteral(".glb")))
+        return;
+    QString error;
+    const auto levels = this->meshes(coarse, &error);
+    // Only a level that matches mesh for mesh can stand in for the fine one.
+    const bool matches = levels.size() == meshes.size() &&
+                         std::equal(levels.begin(), levels.end(), meshes.begin(),
+                                    [](const auto& coarser, const auto& fine) {
+                                        return coarser->name == fine->name &&
+                                               coarser->materialInData == fine->materialInData;
+                                    });
+    if (!matches) {
+        qWarning("%s: the coarse level %s does not match its meshes and is left unused%s%s",
+                 qPrintable(asset), qPrintable(coarse), error.isEmpty() ? "" : ": ",
+                 qPrintable(error));
+        return;
+    }
+    for (std::size_t i = 0; i < meshes.size(); ++i)
+        meshes[i]->coarser = levels[i];
+    // The coarse level is reached through the fine one only.
+    m_meshCache.remove(coarse);
 }
 
 QImage AssetLibrary::image(const QString& key) const {

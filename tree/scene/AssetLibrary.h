@@ -28,6 +28,8 @@ public:
     explicit AssetLibrary(QString root = QStringLiteral(":/assets"));
 
     // The meshes of "<root>/<asset>.glb"; empty with a message in *error when unreadable.
+    // When "<root>/<coarse asset>.glb" (see coarseAsset()) holds the same meshes with fewer
+    // triangles, each mesh links its coarser level.
     std::vector<std::shared_ptr<const MeshGeometry>> meshes(const QString& asset,
                                                             QString* error = nullptr) const;
     // "<root>/<key>" as RGBA: straight (Format_RGBA8888) when decoded, or as its
@@ -39,6 +41,9 @@ public:
     QString root() const { return m_root; }
 
 private:
+    void linkCoarserLevel(const std::vector<std::shared_ptr<MeshGeometry>>& meshes,
+                          const QString& asset) const;
+
     QString m_root;
     mutable QHash<QString, std::vector<std::shared_ptr<const MeshGeometry>>> m_meshCache;
 };

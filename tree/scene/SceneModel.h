@@ -79,6 +79,9 @@ struct MeshGeometry {
     std::vector<float> texCoords; // 2 per vertex
     std::vector<std::uint32_t> indices;
     QString materialInData; // the binding the asset itself carries, empty for none
+    // The same surface with fewer triangles, for frames where its detail is finer than a
+    // pixel (see DetailLevel.h); null when the asset has no coarse level.
+    std::shared_ptr<const MeshGeometry> coarser;
     std::size_t vertexCount() const { return positions.size() / 3; }
     std::size_t triangleCount() const { return indices.size() / 3; }
 };

@@ -15,6 +15,7 @@ add_library(yelkora_scene STATIC
     ${CMAKE_CURRENT_LIST_DIR}/RotationStep.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AssetLibrary.h
     ${CMAKE_CURRENT_LIST_DIR}/AssetLibrary.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../render/DetailLevel.h
     ${CMAKE_CURRENT_LIST_DIR}/../render/TextureLevels.h
     ${CMAKE_CURRENT_LIST_DIR}/../render/TextureLevels.cpp
 )

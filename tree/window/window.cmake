@@ -11,6 +11,7 @@ add_library(yelkora_treewindow STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Backdrop.h
     ${CMAKE_CURRENT_LIST_DIR}/Backdrop.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../render/SectorOrder.h
+    ${CMAKE_CURRENT_LIST_DIR}/../render/DetailLevel.h
     ${CMAKE_CURRENT_LIST_DIR}/../render/SectorOrder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TTreeW.h
     ${CMAKE_CURRENT_LIST_DIR}/TTreeW.cpp
