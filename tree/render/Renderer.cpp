@@ -741,7 +741,8 @@ void Renderer::releaseUploadedArrays(Scene& scene) {
             if (!mesh.geometry || !m_meshes.count(level(mesh.geometry).get()))
                 continue;
             // Both levels: the one not drawn now is read again if a frame ever needs it.
-            for (const MeshGeometry* released : {mesh.geometry.get(), mesh.geometry->coarser.get()}) {
+            for (const MeshGeometry* released :
+                 {mesh.geometry.get(), mesh.geometry->coarser.get()}) {
                 if (!released)
                     continue;
                 // Every geometry is made as a mutable object (by the asset library or a test)
@@ -762,8 +763,8 @@ void Renderer::releaseUploadedArrays(Scene& scene) {
 void Renderer::rereadReleasedLevels(Scene& scene) {
     const AssetLibrary library(m_library ? m_library->root() : AssetLibrary().root());
     for (const auto& model : scene.models()) {
-        const bool wanted = std::any_of(
-            model->meshes.begin(), model->meshes.end(), [this](const ModelMesh& mesh) {
+        const bool wanted =
+            std::any_of(model->meshes.begin(), model->meshes.end(), [this](const ModelMesh& mesh) {
                 return mesh.geometry && m_releasedArrays.count(level(mesh.geometry).get()) &&
                        !m_meshes.count(level(mesh.geometry).get());
             });
