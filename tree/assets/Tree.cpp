@@ -13,9 +13,9 @@
 // out from the darker depth; a random tilt per needle makes some of them catch the light.
 //
 // Each needle model comes in two levels of detail. The coarse one, for small windows where a
-// needle is a pixel or two wide, keeps every other cluster of the fine one at the same place
-// with the same colour and light, each needle twice as wide at its base: the crown covers
-// as much and keeps its outline with half the needle triangles.
+// needle is a pixel or two wide, keeps two in five clusters of the fine one at the same
+// place with the same colour and light, each needle wider at its base by as much: the crown
+// covers as much and keeps its outline with fewer than half the needle triangles.
 #include "Fit.h"
 #include "Models.h"
 #include "Poses.h"
@@ -399,8 +399,8 @@ void TreeBuilder::needlesAlong(Part part, const Twig& twig) {
         const Vec2 baseUv{shade * 0.7, hue};
         const auto a = fine.addVertex(p - half, nBase, baseUv);
         const auto b2 = fine.addVertex(p + half, nBase, baseUv);
-        // Every other cluster is also one of the coarse level's.
-        const bool alsoCoarse = m_clusters++ % kCoarseClusterStep == 0;
+        // kCoarseKept clusters in kCoarseOutOf, spread evenly, are also the coarse level's.
+        const bool alsoCoarse = m_clusters++ * kCoarseKept % kCoarseOutOf < kCoarseKept;
         std::uint32_t coarseA = 0, coarseB = 0;
         if (alsoCoarse) {
             coarseA = coarse.addVertex(p - half * kCoarseNeedleWidth, nBase, baseUv);

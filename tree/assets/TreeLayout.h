@@ -24,11 +24,14 @@ constexpr double kTopFillerTop = 9.2; // small branches fill between the whorls 
 constexpr double kYoungStem = 7.0;    // the trunk carries needles from here up
 constexpr double kNeedleLength = 0.3;
 constexpr double kNeedleWidth = 0.065;
-constexpr double kNeedleDensity = 1.0;     // relative needle density of a twig
-constexpr double kShadeDepth = 1.8;        // below the crown's surface the needles are in shade
-constexpr double kNeedleBudget = 70000;    // needle triangles in the whole crown
-constexpr int kCoarseClusterStep = 2;      // the coarse level keeps one needle cluster in this many
-constexpr double kCoarseNeedleWidth = 2.0; // and widens its needles' bases this much
+constexpr double kNeedleDensity = 1.0;  // relative needle density of a twig
+constexpr double kShadeDepth = 1.8;     // below the crown's surface the needles are in shade
+constexpr double kNeedleBudget = 70000; // needle triangles in the whole crown
+// The coarse level keeps kCoarseKept needle clusters in kCoarseOutOf and widens their
+// needles' bases to cover as much.
+constexpr int kCoarseKept = 2;
+constexpr int kCoarseOutOf = 5;
+constexpr double kCoarseNeedleWidth = double(kCoarseOutOf) / kCoarseKept;
 
 // Bark image layout, in texture units: the trunk's strip on the left, narrow twig strips
 // side by side on the right.
