@@ -285,6 +285,32 @@ private slots:
         }
     }
 
+    void theLampLayersAreHeldOnlyWhileTheLampsBlinkOnAStillTree() {
+        const auto drawStill = [this](double from) {
+            for (int frame = 0; frame < 8; ++frame)
+                draw(from + 0.05 * frame);
+        };
+        drawStill(0.5);
+        QVERIFY(m_renderer->hasLampLayers());
+        QVERIFY(m_renderer->lastFrameMixed());
+        // A turning tree gives them up; standing still again, it draws them anew.
+        const bool software = m_renderer->softwareRasterizer();
+        m_renderer->setSoftwareRasterizer(true);
+        m_renderer->render(*m_scene, QSize(kSide, kSide), 1.0, FrameQuality::Moving);
+        m_renderer->setSoftwareRasterizer(software);
+        QVERIFY(!m_renderer->hasLampLayers());
+        drawStill(1.1);
+        QVERIFY(m_renderer->hasLampLayers());
+        // Dark lamps need none, and none are drawn while they stay dark.
+        stopTheLamps();
+        const QImage dark = draw(2.0);
+        QVERIFY(!m_renderer->hasLampLayers());
+        QVERIFY(!m_renderer->lastFrameMixed());
+        drawStill(2.1);
+        QVERIFY(!m_renderer->hasLampLayers());
+        QCOMPARE(draw(2.5), dark);
+    }
+
     void aChangeToFewModelsRedrawsTheirBoxAsDrawnWhole_data() {
         QTest::addColumn<QString>("model");
         QTest::addColumn<int>("change");

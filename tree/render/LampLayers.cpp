@@ -118,6 +118,13 @@ std::vector<LampGroup> lampGroups(const Scene& scene) {
     return groups;
 }
 
+bool lampsBlink(const Scene& scene) {
+    return std::any_of(
+        scene.animations().begin(), scene.animations().end(), [](const auto& animation) {
+            return animation->enabled() && animation->running() && fadesToBlack(*animation);
+        });
+}
+
 SceneKey stillSceneKey(const Scene& scene, const std::vector<LampGroup>& groups) {
     SceneKey result;
     std::vector<std::uint64_t>& key = result.shared;
@@ -164,43 +171,66 @@ SceneKey stillSceneKey(const Scene& scene, const std::vector<LampGroup>& groups)
     return result;
 }
 
-std::vector<QRect> changingTiles(const std::uint8_t* layers, const QSize& size, int layerCount,
-                                 int tile) {
+void markChangingTiles(const std::uint8_t* base, const std::uint8_t* layer, const QSize& size,
+                       int tile, std::vector<char>& changing) {
+    const int width = size.width();
+    const int height = size.height();
+    if (width <= 0 || height <= 0 || tile <= 0)
+        return;
+    const int columns = (width + tile - 1) / tile;
+    const int rows = (height + tile - 1) / tile;
+    changing.resize(static_cast<std::size_t>(columns) * rows);
+    for (int y = 0; y < height; ++y) {
+        const std::size_t offset = static_cast<std::size_t>(y) * width * 4;
+        const std::uint8_t* from = base + offset;
+        const std::uint8_t* to = layer + offset;
+        char* marks = changing.data() + static_cast<std::size_t>(y / tile) * columns;
+        for (int x = 0; x < width; ++x) {
+            const int i = 4 * x;
+            if (to[i] != from[i] || to[i + 1] != from[i + 1] || to[i + 2] != from[i + 2])
+                marks[x / tile] = 1;
+        }
+    }
+}
+
+std::vector<QRect> tileRectangles(const std::vector<char>& changing, const QSize& size, int tile) {
     std::vector<QRect> rectangles;
     const int width = size.width();
     const int height = size.height();
-    if (layerCount < 2 || width <= 0 || height <= 0 || tile <= 0)
+    if (width <= 0 || height <= 0 || tile <= 0)
         return rectangles;
-    const std::size_t layerBytes = static_cast<std::size_t>(width) * height * 4;
     const int columns = (width + tile - 1) / tile;
-    std::vector<char> changing(static_cast<std::size_t>(columns));
-    for (int top = 0; top < height; top += tile) {
+    const int rows = (height + tile - 1) / tile;
+    if (changing.size() != static_cast<std::size_t>(columns) * rows)
+        return rectangles;
+    for (int row = 0; row < rows; ++row) {
+        const char* marks = changing.data() + static_cast<std::size_t>(row) * columns;
+        const int top = row * tile;
         const int bottom = std::min(height, top + tile);
-        std::fill(changing.begin(), changing.end(), 0);
-        for (int y = top; y < bottom; ++y) {
-            const std::uint8_t* base = layers + static_cast<std::size_t>(y) * width * 4;
-            for (int layer = 1; layer < layerCount; ++layer) {
-                const std::uint8_t* row = base + layer * layerBytes;
-                for (int x = 0; x < width; ++x) {
-                    const int i = 4 * x;
-                    if (row[i] != base[i] || row[i + 1] != base[i + 1] || row[i + 2] != base[i + 2])
-                        changing[static_cast<std::size_t>(x / tile)] = 1;
-                }
-            }
-        }
         for (int column = 0; column < columns;) {
-            if (!changing[static_cast<std::size_t>(column)]) {
+            if (!marks[column]) {
                 ++column;
                 continue;
             }
             const int first = column;
-            while (column < columns && changing[static_cast<std::size_t>(column)])
+            while (column < columns && marks[column])
                 ++column;
             const int left = first * tile;
             rectangles.emplace_back(left, top, std::min(width, column * tile) - left, bottom - top);
         }
     }
     return rectangles;
+}
+
+std::vector<QRect> changingTiles(const std::uint8_t* layers, const QSize& size, int layerCount,
+                                 int tile) {
+    if (layerCount < 2 || size.isEmpty() || tile <= 0)
+        return {};
+    const std::size_t layerBytes = static_cast<std::size_t>(size.width()) * size.height() * 4;
+    std::vector<char> changing;
+    for (int layer = 1; layer < layerCount; ++layer)
+        markChangingTiles(layers, layers + layer * layerBytes, size, tile, changing);
+    return tileRectangles(changing, size, tile);
 }
 
 std::optional<std::vector<std::size_t>> changedModels(const SceneKey& from, const SceneKey& to) {

@@ -42,6 +42,9 @@ struct LampGroup {
 // now. Empty when nothing blinks that way, or when some such colour is not, now, a share of
 // its full colour (then the frame has to be drawn as it is).
 std::vector<LampGroup> lampGroups(const Scene& scene);
+// Whether any running animation fades a light's colour or a material's glow to black: the
+// lamps blink (lampGroups() may still find no groups at some moment of the blink).
+bool lampsBlink(const Scene& scene);
 
 // Everything else a frame of the scene depends on, as numbers: equal keys mean frames that
 // differ only in the groups' weights. What every pixel may depend on (the camera, the lights,
@@ -65,6 +68,13 @@ SceneKey stillSceneKey(const Scene& scene, const std::vector<LampGroup>& groups)
 // answer joins neighbouring tiles of a row into rectangles, in the layers' own rows.
 std::vector<QRect> changingTiles(const std::uint8_t* layers, const QSize& size, int layerCount,
                                  int tile);
+// The same a layer at a time: marks the tiles in which `layer`'s colour differs from
+// `base`'s (frames of `size` pixels, RGBA, rows in the same order), one flag a tile, rows of
+// tiles one after the other; `changing` is sized on first use and keeps earlier marks.
+void markChangingTiles(const std::uint8_t* base, const std::uint8_t* layer, const QSize& size,
+                       int tile, std::vector<char>& changing);
+// The marked tiles, neighbours in a row joined into rectangles.
+std::vector<QRect> tileRectangles(const std::vector<char>& changing, const QSize& size, int tile);
 
 // The models whose own parts differ between two keys, by index; nothing when the shared
 // parts differ (or the models are not the same ones), so that the whole frame changes.

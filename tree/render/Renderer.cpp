@@ -1337,15 +1337,25 @@ void Renderer::buildLampLayers(Scene& scene, const QSize& size, int samples,
 }
 
 void Renderer::findLampTiles(const QSize& size, int layerCount) {
-    // Read once per set of layers: a few megabytes, against a mix of the whole frame each
-    // step when only the tree's own pixels can change.
-    std::vector<std::uint8_t> layers(static_cast<std::size_t>(size.width()) * size.height() * 4 *
-                                     static_cast<std::size_t>(layerCount));
-    glBindTexture(GL_TEXTURE_2D_ARRAY, m_lampLayers);
+    // Read once per set of layers, against a mix of the whole frame each step when only the
+    // tree's own pixels can change. A layer at a time against the base, which is read into
+    // the frame's own read-back buffer: one frame's bytes more, however many layers.
+    const std::size_t frameBytes = static_cast<std::size_t>(size.width()) * size.height() * 4;
+    m_pixels.resize(frameBytes);
+    std::vector<std::uint8_t> layer(frameBytes);
+    std::vector<char> changing;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_lampFbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glGetTexImage(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA, GL_UNSIGNED_BYTE, layers.data());
-    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
-    m_lampTiles = changingTiles(layers.data(), size, layerCount, kLampTile);
+    for (int index = 0; index < layerCount; ++index) {
+        glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_lampLayers, 0,
+                                  index);
+        glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                     index == 0 ? m_pixels.data() : layer.data());
+        if (index > 0)
+            markChangingTiles(m_pixels.data(), layer.data(), size, kLampTile, changing);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    m_lampTiles = tileRectangles(changing, size, kLampTile);
 
     // Two triangles a rectangle, in normalised device coordinates (rows count from the
     // bottom in the layers as in OpenGL).
@@ -1473,6 +1483,11 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
     }
 
     const bool reuse = !reduced && m_reuseEnabled;
+    // The layers show the scene as it stood with the lamps blinking: a turning tree will
+    // stand elsewhere and dark lamps need none. Drawn again when needed, they hold several
+    // frames' memory until then.
+    if (m_lampLayers && (reduced || !lampsBlink(scene)))
+        deleteLampLayers();
     const bool mixed = reuse && mixLampLayers(scene, size, samples);
     if (!mixed)
         m_sceneHoldsMix = m_lastMixedTiles = false;

@@ -136,6 +136,8 @@ public:
     // Large meshes drawn wedge by wedge nearest the viewer first, on by default; off, every
     // mesh is drawn whole in its own order (tests and diagnostics).
     void setWedgeOrder(bool enabled) { m_wedgeOrder = enabled; }
+    // Whether the lamps' layers are held now: only while the lamps blink on a still tree.
+    bool hasLampLayers() const { return m_lampLayers != 0; }
     // Whether the last frame was mixed from the lamps' layers rather than drawn.
     bool lastFrameMixed() const { return m_lastFrameMixed; }
     // The last frame covers exactly the pixels the one before did (a blink step mixed from
