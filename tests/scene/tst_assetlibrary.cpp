@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <tiny_gltf.h>
@@ -149,6 +150,8 @@ private slots:
     void readsMeshesInFileOrderWithTheirMaterialNames();
     void reportsAssetsItCannotUse_data();
     void reportsAssetsItCannotUse();
+    void linksACoarseLevelOnlyWhenItMatches_data();
+    void linksACoarseLevelOnlyWhenItMatches();
     void loadsAndBindsTheWholeScene();
     void refusesAnUnknownMaterialName();
     void decodesImagesAsStraightRgba();
@@ -219,6 +222,48 @@ void TestAssetLibrary::reportsAssetsItCannotUse() {
     QString error;
     QVERIFY(library.meshes("Broken", &error).empty());
     QVERIFY2(error.contains("Broken.glb"), qPrintable(error));
+}
+
+void TestAssetLibrary::linksACoarseLevelOnlyWhenItMatches_data() {
+    QTest::addColumn<bool>("write");              // a coarse file at all
+    QTest::addColumn<QStringList>("coarseNames"); // its meshes, three vertices each
+    QTest::addColumn<bool>("linked");
+    QTest::newRow("the same meshes, fewer vertices, are linked")
+        << true << QStringList{"lower1", "lower2", "lower3"} << true;
+    QTest::newRow("no coarse file leaves one level") << false << QStringList{} << false;
+    QTest::newRow("a mesh fewer is left unused")
+        << true << QStringList{"lower1", "lower2"} << false;
+    QTest::newRow("other meshes are left unused")
+        << true << QStringList{"lower1", "lower3", "lower2"} << false;
+}
+
+void TestAssetLibrary::linksACoarseLevelOnlyWhenItMatches() {
+    QFETCH(bool, write);
+    QFETCH(QStringList, coarseNames);
+    QFETCH(bool, linked);
+    writeGlb(m_dir->filePath("Model3D2.glb"),
+             {{"lower1", 6, ""}, {"lower2", 6, ""}, {"lower3", 6, ""}});
+    std::vector<FixtureMesh> coarse;
+    for (const QString& name : coarseNames)
+        coarse.push_back({name.toStdString(), 3, ""});
+    if (write)
+        writeGlb(m_dir->filePath("Model3D2.coarse.glb"), coarse);
+    if (write && !linked)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Model3D2.*does not match"));
+    const AssetLibrary library(m_dir->path());
+    QString error;
+    const auto meshes = library.meshes("Model3D2", &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(meshes.size(), std::size_t(3));
+    for (const auto& mesh : meshes) {
+        QCOMPARE(mesh->vertexCount(), std::size_t(6));
+        QCOMPARE(bool(mesh->coarser), linked);
+        if (linked) {
+            QCOMPARE(mesh->coarser->name, mesh->name);
+            QCOMPARE(mesh->coarser->vertexCount(), std::size_t(3));
+            QVERIFY(!mesh->coarser->coarser);
+        }
+    }
 }
 
 void TestAssetLibrary::loadsAndBindsTheWholeScene() {
