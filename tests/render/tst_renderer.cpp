@@ -223,9 +223,19 @@ private slots:
         const uchar* px = straight.constScanLine(glass.y()) + 4 * glass.x();
         QVERIFY(px[0] <= px[3] && px[1] <= px[3] && px[2] <= px[3]);
 
+        QVERIFY(m_renderer->hasFadeLayer());
+
         m_scene->setOpacity(0.0);
         const QImage none = draw(0.0);
         QCOMPARE(none.pixelColor(glass).alpha(), 0);
+        // At full opacity the fade's layer is given up, and made again for the next fade.
+        m_scene->setOpacity(1.0);
+        const QImage full = draw(0.0);
+        QVERIFY(!m_renderer->hasFadeLayer());
+        m_scene->setOpacity(0.5);
+        QCOMPARE(draw(0.0).pixelColor(glass), faded);
+        m_scene->setOpacity(1.0);
+        QCOMPARE(draw(0.0), full);
     }
 
     void theLampsBlinkMixedFromLayersAsDrawn() {

@@ -845,26 +845,27 @@ void Renderer::deleteFramebuffers() {
     m_fboSamples = -1;
 }
 
+void Renderer::makeColourTarget(const QSize& size, GLuint& texture, GLuint& fbo) {
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+}
+
 void Renderer::ensureFramebuffers(const QSize& size) {
     if (size == m_frameSize && m_samples == m_fboSamples)
         return;
     deleteFramebuffers();
-    const auto colourTexture = [this, &size](GLuint& texture, GLuint& fbo) {
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    };
 
     // The resolved (or directly drawn) scene. Its depth serves the single-sampled frames,
     // which a software rasteriser draws while the scene moves even when multisampling is on.
-    colourTexture(m_sceneColor, m_sceneFbo);
+    makeColourTarget(size, m_sceneColor, m_sceneFbo);
     {
         glGenRenderbuffers(1, &m_sceneDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, m_sceneDepth);
@@ -872,10 +873,8 @@ void Renderer::ensureFramebuffers(const QSize& size) {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                   m_sceneDepth);
     }
-    // The layer the opacity fade is drawn into.
-    colourTexture(m_layerColor, m_layerFbo);
     // The frame before, which trades places with the scene's; the depth goes along.
-    colourTexture(m_spareColor, m_spareFbo);
+    makeColourTarget(size, m_spareColor, m_spareFbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_sceneDepth);
 
     if (m_samples > 0) {
@@ -1511,7 +1510,16 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
     m_lastOpacity = opacity;
     m_keptFbo = m_sceneFbo;
 
+    // The layer the opacity fade is drawn into is made for a fade and given up after it: a
+    // tree at full opacity, as it mostly is, holds one frame's memory less.
+    if (opacity >= 1.0f && m_layerFbo) {
+        glDeleteFramebuffers(1, &m_layerFbo);
+        glDeleteTextures(1, &m_layerColor);
+        m_layerFbo = m_layerColor = 0;
+    }
     if (opacity < 1.0f) {
+        if (!m_layerFbo)
+            makeColourTarget(size, m_layerColor, m_layerFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, m_layerFbo);
         glClear(GL_COLOR_BUFFER_BIT);
         m_layerProgram.bind();

@@ -138,6 +138,8 @@ public:
     void setWedgeOrder(bool enabled) { m_wedgeOrder = enabled; }
     // Whether the lamps' layers are held now: only while the lamps blink on a still tree.
     bool hasLampLayers() const { return m_lampLayers != 0; }
+    // Whether the layer the opacity fade is drawn into is held: only while the scene fades.
+    bool hasFadeLayer() const { return m_layerFbo != 0; }
     // Whether the last frame was mixed from the lamps' layers rather than drawn.
     bool lastFrameMixed() const { return m_lastFrameMixed; }
     // The last frame covers exactly the pixels the one before did (a blink step mixed from
@@ -215,6 +217,8 @@ private:
     const Texture* uploadTexture(const QString& key, TextureLevels prepared);
     const Texture* textureFor(const Material& material);
     void ensureFramebuffers(const QSize& size);
+    // A colour texture of `size` and a framebuffer drawing into it.
+    void makeColourTarget(const QSize& size, GLuint& texture, GLuint& fbo);
     void deleteFramebuffers();
     void setFrameUniforms(Program& program, const Scene& scene);
     // Draws the scene into the scene framebuffer (resolved when multisampled). Given a box,
