@@ -5,14 +5,18 @@
 // alpha, the closed-surface test that decides which meshes are culled, the wedges large
 // meshes are drawn in, the mipmap levels made on the CPU, the tiles a mix of the lamps'
 // layers covers and the level of detail a frame's size picks.
+#include "AssetLibrary.h"
 #include "DetailLevel.h"
+#include "EmbeddedAssets.h"
 #include "LampLayers.h"
 #include "Renderer.h"
 #include "SectorOrder.h"
 #include "X11Desktop.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <QtTest>
 #include <vector>
 
@@ -75,6 +79,31 @@ yelkora::MeshGeometry cube(bool split) {
         mesh.indices.insert(mesh.indices.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
     }
     return mesh;
+}
+
+// Closed and consistently wound, counted the plain way: each edge between two distinct
+// positions is used exactly once in each direction.
+bool closedByCounting(const yelkora::MeshGeometry& mesh) {
+    using Corner = std::array<float, 3>;
+    const auto corner = [&mesh](std::uint32_t v) {
+        const float* p = mesh.positions.data() + 3 * std::size_t(v);
+        return Corner{p[0] + 0.0f, p[1] + 0.0f, p[2] + 0.0f};
+    };
+    std::map<std::pair<Corner, Corner>, int> uses;
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        for (int k = 0; k < 3; ++k) {
+            const Corner a = corner(mesh.indices[t + k]);
+            const Corner b = corner(mesh.indices[t + (k + 1) % 3]);
+            if (a != b)
+                ++uses[{a, b}];
+        }
+    }
+    if (uses.empty())
+        return false;
+    return std::all_of(uses.begin(), uses.end(), [&uses](const auto& use) {
+        const auto reverse = uses.find({use.first.second, use.first.first});
+        return use.second == 1 && reverse != uses.end() && reverse->second == 1;
+    });
 }
 
 // Small triangles all round the y axis, alternately near it and further out, at a few
@@ -211,6 +240,9 @@ private slots:
         QTest::newRow("a box with one face missing is open") << false << 1 << false;
         QTest::newRow("a box with a face missing and split vertices is open") << true << 1 << false;
         QTest::newRow("a wrongly wound triangle makes it unsafe to cull") << false << 2 << false;
+        QTest::newRow("a face drawn twice uses its edges too often") << false << 3 << false;
+        QTest::newRow("a degenerate triangle says nothing") << true << 4 << true;
+        QTest::newRow("minus zero is the same corner as zero") << true << 5 << true;
     }
 
     void closedSurfaces() {
@@ -222,7 +254,39 @@ private slots:
             mesh.indices.resize(mesh.indices.size() - 6);
         if (change == 2)
             std::swap(mesh.indices[1], mesh.indices[2]);
+        if (change == 3)
+            mesh.indices.insert(mesh.indices.end(), mesh.indices.begin(), mesh.indices.begin() + 6);
+        if (change == 4)
+            mesh.indices.insert(mesh.indices.end(), {0, 8, 20}); // three copies of one corner
+        if (change == 5)
+            std::fill_n(mesh.positions.begin(), 3, -0.0f); // one copy of the corner at the origin
         QCOMPARE(yelkora::meshIsClosed(mesh), closed);
+    }
+
+    // Every mesh the program draws, both levels, is judged as a plain count of its edges by
+    // position judges it.
+    void closedSurfacesOfTheAssets() {
+        QVERIFY(yelkora::initAssets());
+        const yelkora::AssetLibrary library;
+        int closedMeshes = 0;
+        int openMeshes = 0;
+        for (const QString& asset : QDir(library.root()).entryList({QStringLiteral("*.glb")})) {
+            QString error;
+            const auto meshes = library.meshes(asset.chopped(4), &error);
+            QVERIFY2(!meshes.empty(), qPrintable(asset + QStringLiteral(": ") + error));
+            for (const auto& fine : meshes) {
+                for (const yelkora::MeshGeometry* mesh : {fine.get(), fine->coarser.get()}) {
+                    if (!mesh)
+                        continue;
+                    const bool closed = closedByCounting(*mesh);
+                    QVERIFY2(yelkora::meshIsClosed(*mesh) == closed, qPrintable(asset));
+                    ++(closed ? closedMeshes : openMeshes);
+                }
+            }
+        }
+        // Both answers occur, so the comparison means something.
+        QVERIFY(closedMeshes > 0);
+        QVERIFY(openMeshes > 0);
     }
 
     void textureLevels_data() {

@@ -126,51 +126,97 @@ bool surroundsTurningAxis(const MeshGeometry& geometry, const QMatrix4x4& toScen
 
 } // namespace
 
+namespace {
+
+// A power of two at least twice `count`, so an open-addressed table stays at most half full.
+std::size_t tableSize(std::size_t count) {
+    std::size_t size = 16;
+    while (size < 2 * count)
+        size *= 2;
+    return size;
+}
+
+std::uint64_t mixBits(std::uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ull;
+    return x ^ (x >> 33);
+}
+
+// One number per distinct position: vertices are split where normals or texture
+// coordinates differ, so the surface's edges are matched by position.
+std::vector<std::uint32_t> weldedPositions(const MeshGeometry& geometry) {
+    const std::size_t vertexCount = geometry.vertexCount();
+    const float* p = geometry.positions.data();
+    const auto bitsOf = [](float value) {
+        value += 0.0f; // -0 and +0 are the same place
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    };
+    constexpr std::uint32_t kEmpty = ~0u;
+    std::vector<std::uint32_t> table(tableSize(vertexCount), kEmpty); // first vertex there
+    const std::size_t mask = table.size() - 1;
+    std::vector<std::uint32_t> welded(vertexCount);
+    for (std::uint32_t i = 0; i < vertexCount; ++i) {
+        const float* at = p + 3 * std::size_t(i);
+        const std::uint64_t key = (std::uint64_t(bitsOf(at[0])) << 32 | bitsOf(at[1])) ^
+                                  mixBits(bitsOf(at[2]) + 0x9e3779b97f4a7c15ull);
+        for (std::size_t slot = mixBits(key) & mask;; slot = (slot + 1) & mask) {
+            const std::uint32_t other = table[slot];
+            if (other == kEmpty) {
+                table[slot] = i;
+                welded[i] = i;
+                break;
+            }
+            const float* there = p + 3 * std::size_t(other);
+            if (there[0] == at[0] && there[1] == at[1] && there[2] == at[2]) {
+                welded[i] = other;
+                break;
+            }
+        }
+    }
+    return welded;
+}
+
+} // namespace
+
 bool meshIsClosed(const MeshGeometry& geometry) {
     const std::size_t vertexCount = geometry.vertexCount();
     if (geometry.indices.empty() || vertexCount == 0)
         return false;
-    // Vertices are split where normals or texture coordinates differ, so edges are matched
-    // by position: weld identical positions first.
-    std::vector<std::uint32_t> order(vertexCount);
-    for (std::uint32_t i = 0; i < vertexCount; ++i)
-        order[i] = i;
-    const float* p = geometry.positions.data();
-    const auto less = [p](std::uint32_t a, std::uint32_t b) {
-        return std::lexicographical_compare(p + 3 * a, p + 3 * a + 3, p + 3 * b, p + 3 * b + 3);
+    const std::vector<std::uint32_t> welded = weldedPositions(geometry);
+    // A closed, consistently wound surface uses every edge exactly twice, once each way:
+    // each directed edge occurs once, and so does its reverse.
+    constexpr std::uint64_t kEmpty = ~0ull;
+    std::vector<std::uint64_t> table(tableSize(geometry.indices.size()), kEmpty);
+    const std::size_t mask = table.size() - 1;
+    const auto slotOf = [&table, mask](std::uint64_t edge) {
+        std::size_t slot = mixBits(edge) & mask;
+        while (table[slot] != kEmpty && table[slot] != edge)
+            slot = (slot + 1) & mask;
+        return slot;
     };
-    std::sort(order.begin(), order.end(), less);
-    std::vector<std::uint32_t> welded(vertexCount);
-    std::uint32_t id = 0;
-    for (std::size_t i = 0; i < vertexCount; ++i) {
-        if (i > 0 && less(order[i - 1], order[i]))
-            ++id;
-        welded[order[i]] = id;
-    }
-    // A closed, consistently wound surface uses every edge exactly twice, once each way.
-    // Key: (lower, higher, direction bit).
-    std::vector<std::uint64_t> edges;
-    edges.reserve(geometry.indices.size());
+    std::size_t edges = 0;
     for (std::size_t t = 0; t + 2 < geometry.indices.size(); t += 3) {
         for (int k = 0; k < 3; ++k) {
-            const std::uint32_t a = welded[geometry.indices[t + k]];
-            const std::uint32_t b = welded[geometry.indices[t + (k + 1) % 3]];
+            const std::uint64_t a = welded[geometry.indices[t + k]];
+            const std::uint64_t b = welded[geometry.indices[t + (k + 1) % 3]];
             if (a == b)
                 continue; // a degenerate edge says nothing about the surface
-            const std::uint64_t lo = std::min(a, b);
-            const std::uint64_t hi = std::max(a, b);
-            edges.push_back((lo << 33) | (hi << 1) | (a < b ? 1u : 0u));
+            const std::uint64_t edge = a << 32 | b;
+            const std::size_t slot = slotOf(edge);
+            if (table[slot] == edge)
+                return false; // the same way twice: wound inconsistently, or used thrice
+            table[slot] = edge;
+            ++edges;
         }
     }
-    if (edges.empty() || edges.size() % 2 != 0)
+    if (edges == 0 || edges % 2 != 0)
         return false;
-    std::sort(edges.begin(), edges.end());
-    for (std::size_t i = 0; i < edges.size(); i += 2) {
-        const std::uint64_t first = edges[i];
-        const std::uint64_t second = edges[i + 1];
-        if ((first >> 1) != (second >> 1) || (first & 1u) != 0 || (second & 1u) != 1)
-            return false;
-        if (i + 2 < edges.size() && (edges[i + 2] >> 1) == (first >> 1))
+    for (const std::uint64_t edge : table) {
+        if (edge != kEmpty && table[slotOf(edge << 32 | edge >> 32)] == kEmpty)
             return false;
     }
     return true;

@@ -66,8 +66,13 @@ SectorLayout sectorLayout(const MeshGeometry& geometry, const QVector3D& axis,
     layout.centre = pointOnAxis;
     layout.zeroSide = across(layout.axis);
 
-    std::vector<std::pair<int, std::uint32_t>> placed; // wedge, triangle
-    placed.reserve(triangles);
+    // Two passes, counting then placing: within a wedge the mesh's own order stays, as
+    // neighbouring triangles share vertices and the rasteriser shades a vertex once only
+    // while its triangles come close together. (Sorting them outermost first measured 15 %
+    // dearer for that, and gained nothing.)
+    static_assert(SectorLayout::kSectors <= 256, "a wedge number fits a byte");
+    std::vector<std::uint8_t> wedgeOf(triangles);
+    std::array<std::uint32_t, SectorLayout::kSectors + 1> count{};
     for (std::size_t t = 0; t < triangles; ++t) {
         QVector3D middle;
         for (int k = 0; k < 3; ++k) {
@@ -77,25 +82,20 @@ SectorLayout sectorLayout(const MeshGeometry& geometry, const QVector3D& axis,
         const int sector =
             std::min(static_cast<int>(layout.azimuth(middle / 3.0f) / kSectorDegrees),
                      SectorLayout::kSectors - 1);
-        placed.emplace_back(sector, static_cast<std::uint32_t>(t));
+        wedgeOf[t] = static_cast<std::uint8_t>(sector);
+        ++count[static_cast<std::size_t>(sector) + 1];
     }
-    // Within a wedge the mesh's own order stays: neighbouring triangles share vertices, and
-    // the rasteriser shades a vertex once only while its triangles come close together.
-    // (Sorting them outermost first measured 15 % dearer for that, and gained nothing.)
-    std::stable_sort(placed.begin(), placed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    layout.indices.reserve(3 * triangles);
-    int sector = 0;
-    for (const auto& [wedge, triangle] : placed) {
-        while (sector < wedge)
-            layout.first[static_cast<std::size_t>(++sector)] =
-                static_cast<std::uint32_t>(layout.indices.size());
-        for (int k = 0; k < 3; ++k)
-            layout.indices.push_back(geometry.indices[3 * triangle + k]);
+    for (std::size_t k = 0; k < SectorLayout::kSectors; ++k)
+        layout.first[k + 1] = layout.first[k] + 3 * count[k + 1];
+    std::array<std::uint32_t, SectorLayout::kSectors> next{};
+    std::copy_n(layout.first.begin(), SectorLayout::kSectors, next.begin());
+    layout.indices.resize(3 * triangles);
+    for (std::size_t t = 0; t < triangles; ++t) {
+        std::uint32_t& at = next[wedgeOf[t]];
+        std::copy_n(geometry.indices.begin() + static_cast<std::ptrdiff_t>(3 * t), 3,
+                    layout.indices.begin() + at);
+        at += 3;
     }
-    while (sector < SectorLayout::kSectors)
-        layout.first[static_cast<std::size_t>(++sector)] =
-            static_cast<std::uint32_t>(layout.indices.size());
     return layout;
 }
 
