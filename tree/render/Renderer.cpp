@@ -294,16 +294,26 @@ bool Renderer::buildProgram(Program& target, const QByteArray& defines, QString*
     return true;
 }
 
+namespace {
+
+// A program of one vertex and one fragment shader from the resources; on failure the
+// compiler's or linker's log goes to `error`.
+bool linkFromFiles(QOpenGLShaderProgram& program, const QString& vertexShader,
+                   const QString& fragmentShader, QString* error) {
+    if (program.addShaderFromSourceFile(QOpenGLShader::Vertex, vertexShader) &&
+        program.addShaderFromSourceFile(QOpenGLShader::Fragment, fragmentShader) && program.link())
+        return true;
+    if (error)
+        *error = program.log();
+    return false;
+}
+
+} // namespace
+
 bool Renderer::buildMixProgram(MixProgram& target, const QString& vertexShader, QString* error) {
     QOpenGLShaderProgram& program = target.program;
-    if (!program.addShaderFromSourceFile(QOpenGLShader::Vertex, vertexShader) ||
-        !program.addShaderFromSourceFile(QOpenGLShader::Fragment,
-                                         QStringLiteral(":/shaders/lampmix.frag")) ||
-        !program.link()) {
-        if (error)
-            *error = program.log();
+    if (!linkFromFiles(program, vertexShader, QStringLiteral(":/shaders/lampmix.frag"), error))
         return false;
-    }
     target.groupCount = program.uniformLocation("u_groupCount");
     target.weights = program.uniformLocation("u_weights");
     program.bind();
@@ -328,15 +338,9 @@ bool Renderer::initialize(QString* error) {
         if (!buildProgram(*m_programs[kind], defines[kind], error))
             return false;
     }
-    if (!m_layerProgram.addShaderFromSourceFile(QOpenGLShader::Vertex,
-                                                QStringLiteral(":/shaders/layer.vert")) ||
-        !m_layerProgram.addShaderFromSourceFile(QOpenGLShader::Fragment,
-                                                QStringLiteral(":/shaders/layer.frag")) ||
-        !m_layerProgram.link()) {
-        if (error)
-            *error = m_layerProgram.log();
+    if (!linkFromFiles(m_layerProgram, QStringLiteral(":/shaders/layer.vert"),
+                       QStringLiteral(":/shaders/layer.frag"), error))
         return false;
-    }
     if (!buildHaloProgram(error))
         return false;
     m_layerOpacity = m_layerProgram.uniformLocation("u_opacity");
@@ -373,15 +377,9 @@ bool Renderer::initialize(QString* error) {
 bool Renderer::buildHaloProgram(QString* error) {
     m_halo = std::make_unique<HaloProgram>();
     QOpenGLShaderProgram& program = m_halo->program;
-    if (!program.addShaderFromSourceFile(QOpenGLShader::Vertex,
-                                         QStringLiteral(":/shaders/halo.vert")) ||
-        !program.addShaderFromSourceFile(QOpenGLShader::Fragment,
-                                         QStringLiteral(":/shaders/halo.frag")) ||
-        !program.link()) {
-        if (error)
-            *error = program.log();
+    if (!linkFromFiles(program, QStringLiteral(":/shaders/halo.vert"),
+                       QStringLiteral(":/shaders/halo.frag"), error))
         return false;
-    }
     m_halo->viewProjection = program.uniformLocation("u_viewProjection");
     m_halo->centre = program.uniformLocation("u_centre");
     m_halo->right = program.uniformLocation("u_right");
