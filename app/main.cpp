@@ -129,12 +129,9 @@ int main(int argc, char* argv[]) {
     notice.takeOverNoticeLog();
 
     // The tree window first: it is the main window, and its creation captures the scene's
-    // starting angle before anything turns it.
-    yelkora::TTreeW tree;
-    if (!tree.ready()) {
-        fail(tree.failure());
-        return 1;
-    }
+    // starting angle before anything turns it. Its OpenGL context is made on the side while
+    // the panel is built.
+    yelkora::TTreeW tree(nullptr, nullptr, yelkora::TTreeW::OpenGLSetup::Overlapped);
     yelkora::TreeW = &tree;
     tree.FormCreate();
 
@@ -146,6 +143,13 @@ int main(int argc, char* argv[]) {
     panel.setSceneClock([&tree] { return tree.now(); });
     tree.setPanel(&panel);
     panel.FormCreate();
+
+    if (!tree.finishStart()) {
+        fail(tree.failure());
+        yelkora::Form1 = nullptr;
+        yelkora::TreeW = nullptr;
+        return 1;
+    }
 
     QObject::connect(&tree, &yelkora::TTreeW::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);

@@ -56,7 +56,7 @@ bool sameRectangles(const std::vector<xcb_rectangle_t>& a, const std::vector<xcb
 
 } // namespace
 
-TTreeW::TTreeW(std::unique_ptr<Scene> scene, QWindow* parent)
+TTreeW::TTreeW(std::unique_ptr<Scene> scene, QWindow* parent, OpenGLSetup setup)
     : QWindow(parent), m_scene(std::move(scene)) {
     m_elapsed.start();
     m_clock = [this] {
@@ -70,6 +70,8 @@ TTreeW::TTreeW(std::unique_ptr<Scene> scene, QWindow* parent)
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
     setSurfaceType(QSurface::OpenGLSurface);
     setFormat(windowFormat());
+    // Loading the driver takes longer than anything else of the start-up; it goes first.
+    m_contextStart = std::make_unique<ContextStart>(windowFormat());
 
     if (!m_scene) {
         initAssets();
@@ -84,9 +86,17 @@ TTreeW::TTreeW(std::unique_ptr<Scene> scene, QWindow* parent)
 
     initBehaviour();
 
-    m_context = std::make_unique<QOpenGLContext>();
-    m_context->setFormat(windowFormat());
-    const bool created = m_context->create();
+    if (setup == OpenGLSetup::Now)
+        finishStart();
+}
+
+bool TTreeW::finishStart() {
+    if (!m_contextStart)
+        return ready();
+    m_context = m_contextStart->take();
+    m_contextStart.reset();
+    m_started = true;
+    const bool created = m_context->isValid();
     const QSurfaceFormat got = m_context->format();
     if (!created || got.version() < qMakePair(3, 3)) {
         m_failure = created
@@ -95,7 +105,7 @@ TTreeW::TTreeW(std::unique_ptr<Scene> scene, QWindow* parent)
                               .arg(got.majorVersion())
                               .arg(got.minorVersion())
                         : QStringLiteral("no OpenGL 3.3 context can be created on this display");
-        return;
+        return false;
     }
 
     create();
@@ -118,14 +128,17 @@ TTreeW::TTreeW(std::unique_ptr<Scene> scene, QWindow* parent)
 
     if (!makeCurrent()) {
         m_failure = QStringLiteral("the OpenGL context cannot be used with the tree window");
-        return;
+        return false;
     }
     QString error;
     if (!m_renderer.initialize(&error)) {
         m_failure = QStringLiteral("the renderer cannot start: %1").arg(error.trimmed());
-        return;
+        return false;
     }
     m_renderer.setSamples(kDefaultSamples);
+    // A size given before the start (the stored one) picks the meshes' level of detail now.
+    if (!pixelSize().isEmpty())
+        m_renderer.expectFrameSize(pixelSize());
     m_renderer.upload(*m_scene, AssetLibrary());
     // The window never uploads its scene again: the meshes live in their buffers alone.
     m_renderer.releaseUploadedArrays(*m_scene);
@@ -134,6 +147,7 @@ TTreeW::TTreeW(std::unique_ptr<Scene> scene, QWindow* parent)
 
     // The animations start when the window has finished loading.
     m_scene->startAnimations(now());
+    return ready();
 }
 
 TTreeW::~TTreeW() {

@@ -17,11 +17,14 @@
 //
 // Its behaviour (the timers, the mouse, the save at the close) lives in TTreeWBehaviour.cpp.
 // Wiring, in this order: construct, FormCreate, then create the settings panel, setPanel and
-// let the panel's own creation run, then show. The handlers are public so that tests can run
+// let the panel's own creation run, then show. Constructed with OpenGLSetup::Overlapped the
+// window only starts making its OpenGL context, and finishStart() before the show completes
+// it: the panel is built while the driver loads. The handlers are public so that tests can run
 // them one step at a time instead of waiting for the timers.
 #pragma once
 
 #include "Backdrop.h"
+#include "ContextStart.h"
 #include "PacedTimer.h"
 #include "Renderer.h"
 #include "SceneModel.h"
@@ -57,13 +60,24 @@ public:
     // The screens' geometries in global pixels, the primary screen first.
     using Screens = std::function<QList<QRect>()>;
 
+    // Now: the constructor returns with the context made, the native window created and the
+    // scene uploaded. Overlapped: it returns while the context is still being made, and
+    // finishStart() does the rest; until then nothing is drawn or shown.
+    enum class OpenGLSetup { Now, Overlapped };
+
     // Without a scene of its own the window builds the declared one, loads its meshes and
     // makes the creation-time material bindings.
-    explicit TTreeW(std::unique_ptr<Scene> scene = nullptr, QWindow* parent = nullptr);
+    explicit TTreeW(std::unique_ptr<Scene> scene = nullptr, QWindow* parent = nullptr,
+                    OpenGLSetup setup = OpenGLSetup::Now);
     ~TTreeW() override;
 
-    // False when OpenGL 3.3 core or the scene's assets are unavailable; see failure().
-    bool ready() const { return m_failure.isEmpty(); }
+    // Waits for the context, creates the native window and uploads the scene; returns ready().
+    // Does nothing once done.
+    bool finishStart();
+
+    // False when OpenGL 3.3 core or the scene's assets are unavailable (see failure()), and
+    // before finishStart().
+    bool ready() const { return m_started && m_failure.isEmpty(); }
     QString failure() const { return m_failure; }
 
     Scene& scene() override { return *m_scene; }
@@ -213,7 +227,9 @@ private:
     bool lampsOn() const;
     bool exitFadeRunning() const;
     std::unique_ptr<Scene> m_scene;
+    std::unique_ptr<ContextStart> m_contextStart; // until finishStart() takes the context
     std::unique_ptr<QOpenGLContext> m_context;
+    bool m_started = false;
     std::unique_ptr<X11Desktop> m_desktop;
     std::unique_ptr<RootWatcher> m_rootWatcher;
     bool m_onTop = true;

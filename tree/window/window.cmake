@@ -13,6 +13,8 @@ add_library(yelkora_treewindow STATIC
     ${CMAKE_CURRENT_LIST_DIR}/../render/SectorOrder.h
     ${CMAKE_CURRENT_LIST_DIR}/../render/DetailLevel.h
     ${CMAKE_CURRENT_LIST_DIR}/../render/SectorOrder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ContextStart.h
+    ${CMAKE_CURRENT_LIST_DIR}/ContextStart.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TTreeW.h
     ${CMAKE_CURRENT_LIST_DIR}/TTreeW.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TTreeWBehaviour.cpp
