@@ -237,6 +237,38 @@ private slots:
         QVERIFY(has("_NET_WM_STATE_ABOVE"));
         QVERIFY(has("_NET_WM_STATE_SKIP_PAGER"));
     }
+
+    // The program builds its settings panel while the tree's context is still being made:
+    // what the panel sets before the start is finished holds for the native window made then.
+    void aWindowFinishedLaterKeepsWhatWasSetBefore_data() {
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<bool>("onTop");
+        QTest::newRow("a small window near the corner stays above the others")
+            << QRect(40, 60, 300, 300) << true;
+        QTest::newRow("a large window further in does not") << QRect(500, 120, 900, 900) << false;
+    }
+
+    void aWindowFinishedLaterKeepsWhatWasSetBefore() {
+        QFETCH(QRect, geometry);
+        QFETCH(bool, onTop);
+        TTreeW tree(nullptr, nullptr, TTreeW::OpenGLSetup::Overlapped);
+        QVERIFY(!tree.ready());
+        QVERIFY(!tree.handle());
+        tree.setTreeGeometry(geometry);
+        tree.setStayOnTop(onTop);
+        QVERIFY2(tree.finishStart(), qPrintable(tree.failure()));
+        QVERIFY(tree.finishStart()); // once done, nothing more to do
+
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QTRY_VERIFY_WITH_TIMEOUT(tree.framesRendered() > 0, 10000);
+        QCOMPARE(tree.treeGeometry(), geometry);
+        const auto window = static_cast<xcb_window_t>(tree.winId());
+        const std::vector<QString> states = m_desktop->windowStates(window);
+        QCOMPARE(std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE") != states.end(),
+                 onTop);
+        QVERIFY(!m_desktop->inputShape(window).empty()); // the scene was drawn
+    }
 };
 
 QTEST_MAIN(TestTreeWindow)
