@@ -139,8 +139,8 @@ double signedVolume(const LoadedMesh& mesh) {
 }
 
 // The dog's one mesh, or an empty one (with the reason in *error).
-LoadedMesh loadDog(QString* error) {
-    auto meshes = loadGlb("Model3D18.glb", error);
+LoadedMesh loadDog(QString* error, const QString& file = QStringLiteral("Model3D18.glb")) {
+    auto meshes = loadGlb(file, error);
     if (meshes.size() != 1) {
         if (error->isEmpty())
             *error = QStringLiteral("the dog has %1 meshes").arg(meshes.size());
@@ -275,6 +275,13 @@ QByteArray hashOfDir(const QString& dir) {
 class TestGeneratedAssets : public QObject {
     Q_OBJECT
 
+    // The dog's fine mesh and its coarse level, which has to fit the same coat.
+    static void bothDogs() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("fine") << "Model3D18.glb";
+        QTest::newRow("coarse") << "Model3D18.coarse.glb";
+    }
+
 private slots:
     void modelFilesHaveTheDeclaredMeshesAndMaterials_data();
     void modelFilesHaveTheDeclaredMeshesAndMaterials();
@@ -289,12 +296,14 @@ private slots:
     void needleGreenStartsAtTheFirstTexel();
     void rugImageIsTwoMirroredIslands();
     void dogImagesDifferOnlyInTheEyes();
+    void dogIsSmoothAcrossItsTextureIslands_data() { bothDogs(); }
     void dogIsSmoothAcrossItsTextureIslands();
+    void dogIsClosedAndFacesOutwardEverywhere_data() { bothDogs(); }
     void dogIsClosedAndFacesOutwardEverywhere();
     void dogRestsOnTheRugWhereverItIsCarried_data();
     void dogRestsOnTheRugWhereverItIsCarried();
-    void coarseNeedlesKeepTheCrownsCoverageAndOutline_data();
-    void coarseNeedlesKeepTheCrownsCoverageAndOutline();
+    void coarseLevelsKeepTheirModelsCoverageAndOutline_data();
+    void coarseLevelsKeepTheirModelsCoverageAndOutline();
     void embeddedBlobServesTheGeneratedFiles();
     void generatorRepeatsItselfByteForByte();
 };
@@ -319,12 +328,16 @@ void TestGeneratedAssets::modelFilesHaveTheDeclaredMeshesAndMaterials_data() {
     QTest::newRow("the top branches' coarse needles") << "Model3D3.coarse.glb" << QStringList{""};
     QTest::newRow("and the middle branches' coarse needles")
         << "Model3D4.coarse.glb" << QStringList{""};
-    for (int n = 5; n <= 9; ++n)
+    for (int n = 5; n <= 9; ++n) {
         QTest::addRow("Model3D%d carries its six bauble materials", n)
             << QStringLiteral("Model3D%1.glb").arg(n) << baubles(n, n == 6);
+        QTest::addRow("Model3D%d's coarse baubles carry them in the same order", n)
+            << QStringLiteral("Model3D%1.coarse.glb").arg(n) << baubles(n, n == 6);
+    }
     QTest::newRow("the lantern carries blue glass, frame and rod")
         << "Lantern.glb" << QStringList{"LBlue", "Model3D10Mat01", "Model3D10Mat21"};
     QTest::newRow("the dog is one mesh bound later") << "Model3D18.glb" << QStringList{""};
+    QTest::newRow("and so is the coarse dog") << "Model3D18.coarse.glb" << QStringList{""};
     QTest::newRow("the rug is one mesh bound later") << "Model3D19.glb" << QStringList{""};
     QTest::newRow("the stand is one mesh bound later") << "Model3D20.glb" << QStringList{""};
 }
@@ -633,8 +646,9 @@ void TestGeneratedAssets::dogImagesDifferOnlyInTheEyes() {
 // (a differing normal lights a seam), and every triangle reads its own island's coat, never
 // the grey around the islands.
 void TestGeneratedAssets::dogIsSmoothAcrossItsTextureIslands() {
+    QFETCH(QString, file);
     QString error;
-    const LoadedMesh dog = loadDog(&error);
+    const LoadedMesh dog = loadDog(&error, file);
     QVERIFY2(!dog.positions.empty(), qPrintable(error));
     const auto groups = coincidentVertices(dog);
     // (The cap's rim is creased on purpose: its normals turn by far more than a seam's would.)
@@ -672,8 +686,9 @@ void TestGeneratedAssets::dogIsSmoothAcrossItsTextureIslands() {
 // fur touch, an edge may carry four triangles), and each vertex normal points out of the
 // triangles around it.
 void TestGeneratedAssets::dogIsClosedAndFacesOutwardEverywhere() {
+    QFETCH(QString, file);
     QString error;
-    const LoadedMesh dog = loadDog(&error);
+    const LoadedMesh dog = loadDog(&error, file);
     QVERIFY2(!dog.positions.empty(), qPrintable(error));
     std::vector<std::uint32_t> weld(dog.positions.size());
     for (std::uint32_t k = 0; k < weld.size(); ++k)
@@ -747,15 +762,24 @@ void TestGeneratedAssets::dogRestsOnTheRugWhereverItIsCarried() {
     QVERIFY2(worst <= 0, qPrintable(QStringLiteral("%1 units off the rug").arg(worst * 5)));
 }
 
-void TestGeneratedAssets::coarseNeedlesKeepTheCrownsCoverageAndOutline_data() {
+void TestGeneratedAssets::coarseLevelsKeepTheirModelsCoverageAndOutline_data() {
     QTest::addColumn<QString>("model");
-    QTest::newRow("the lower branches") << "Model3D2";
-    QTest::newRow("the top branches") << "Model3D3";
-    QTest::newRow("the middle branches") << "Model3D4";
+    // A 540-pixel window's pixel in the model's own units: the foliage's 2.6 own units of
+    // height span about 340 pixels, 13 scene units.
+    QTest::addColumn<double>("pixel");
+    constexpr double kScenePixel = 13.0 / 340;
+    QTest::newRow("the lower branches") << "Model3D2" << kScenePixel / 5;
+    QTest::newRow("the top branches") << "Model3D3" << kScenePixel / 5;
+    QTest::newRow("the middle branches") << "Model3D4" << kScenePixel / 5;
+    for (int n = 5; n <= 9; ++n)
+        QTest::addRow("the baubles of Model3D%d", n)
+            << QStringLiteral("Model3D%1").arg(n) << kScenePixel / 50;
+    QTest::newRow("the dog") << "Model3D18" << kScenePixel / 0.85;
 }
 
-void TestGeneratedAssets::coarseNeedlesKeepTheCrownsCoverageAndOutline() {
+void TestGeneratedAssets::coarseLevelsKeepTheirModelsCoverageAndOutline() {
     QFETCH(QString, model);
+    QFETCH(double, pixel);
     QString error;
     const auto fine = loadGlb(model + ".glb", &error);
     QVERIFY2(!fine.empty(), qPrintable(error));
@@ -773,9 +797,7 @@ void TestGeneratedAssets::coarseNeedlesKeepTheCrownsCoverageAndOutline() {
              qPrintable(QStringLiteral("%1 of %2").arg(coarseTriangles).arg(fineTriangles)));
 
     // Seen from all round, level and from the viewer's height above, on a grid of a
-    // 540-pixel window's pixels (the foliage's 2.6 own units of height span about 340 of
-    // them): as much covered, and the same outline.
-    constexpr double kPixel = 2.6 / 340;
+    // 540-pixel window's pixels: as much covered, and the same outline.
     for (const double elevation : {0.0, 20.0}) {
         for (int azimuth = 0; azimuth < 360; azimuth += 45) {
             const View view = viewFrom(azimuth, elevation);
@@ -788,9 +810,9 @@ void TestGeneratedAssets::coarseNeedlesKeepTheCrownsCoverageAndOutline() {
                     highest = {std::max(highest.x(), q.x()), std::max(highest.y(), q.y())};
                 }
             const int cells = int(
-                std::ceil(std::max(highest.x() - lowest.x(), highest.y() - lowest.y()) / kPixel));
-            const Coverage a = coverageOf(fine, view, lowest, kPixel, cells);
-            const Coverage b = coverageOf(coarse, view, lowest, kPixel, cells);
+                std::ceil(std::max(highest.x() - lowest.x(), highest.y() - lowest.y()) / pixel));
+            const Coverage a = coverageOf(fine, view, lowest, pixel, cells);
+            const Coverage b = coverageOf(coarse, view, lowest, pixel, cells);
             const QString where = QStringLiteral("azimuth %1, elevation %2: fine %3, coarse %4 "
                                                  "(outline %5 / %6)")
                                       .arg(azimuth)
@@ -810,7 +832,7 @@ void TestGeneratedAssets::embeddedBlobServesTheGeneratedFiles() {
     QVERIFY(yelkora::initAssets()); // a second call is harmless
     // The meshes and the pre-decoded images are what the program embeds.
     const QStringList names = QDir(kAssetDir).entryList({"*.glb", "*.rgba"}, QDir::Files);
-    QCOMPARE(names.size(), 13 + 3 + 5); // models, coarse needles, images
+    QCOMPARE(names.size(), 13 + 9 + 5); // models, coarse levels, images
     for (const QString& name : names) {
         QFile embedded(":/assets/" + name), built(kAssetDir + '/' + name);
         QVERIFY2(embedded.open(QIODevice::ReadOnly), qPrintable(name));

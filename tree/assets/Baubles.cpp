@@ -25,8 +25,18 @@ constexpr double kWireRadius = 0.00024;
 constexpr double kInset = 0.3;          // scene units inside the outer needles
 constexpr double kNearestToAxis = 1.45; // scene units
 constexpr double kFarthestFromAxis = 4.35;
-constexpr int kBallRings = 14;
-constexpr int kBallSegments = 20;
+
+// How finely a bauble is built. A coarse bauble is for windows where the ball is some twenty
+// pixels across: its outline still deviates from a circle by less than a third of a pixel,
+// and the wire of the loop and the cap's ring, under a pixel thick, need no roundness.
+struct Detail {
+    int ballRings, ballSegments;
+    int capSides;
+    int ringPoints, ringSides;
+    int loopPoints, loopSides;
+};
+constexpr Detail kFine{14, 20, 16, 16, 8, 28, 6};
+constexpr Detail kCoarse{10, 14, 8, 8, 3, 14, 3};
 
 // Where each bauble hangs, in scene terms: height (y, up is negative), distance from the
 // tree's axis and direction around it (degrees from +x towards +z).
@@ -77,9 +87,9 @@ Vec3 ownCentre(const Hanging& h, const std::vector<Vec3>& needles) {
     return poses::kBaubles.toOwn(scene);
 }
 
-Mesh ball(const Vec3& centre) {
+Mesh ball(const Vec3& centre, const Detail& detail) {
     Mesh mesh;
-    addSphere(mesh, {0, 0, 0}, kBallRadius, kBallRings, kBallSegments);
+    addSphere(mesh, {0, 0, 0}, kBallRadius, detail.ballRings, detail.ballSegments);
     // The sphere is built about +y; the bauble's up is own +z.
     mesh.transform(Mat3::rotationX(90), centre);
     return mesh;
@@ -87,9 +97,9 @@ Mesh ball(const Vec3& centre) {
 
 // A short band with eight points reaching down onto the ball, a flat top and a small
 // ring the wire goes through.
-Mesh cap(const Vec3& centre) {
+Mesh cap(const Vec3& centre, const Detail& detail) {
     Mesh mesh;
-    constexpr int sides = 16;
+    const int sides = detail.capSides;
     const double seat = std::sqrt(kBallRadius * kBallRadius - kCapRadius * kCapRadius);
     const double bottom = seat - 0.0006, top = bottom + kCapHeight * 0.62;
     const double crownDepth = 0.0009;
@@ -118,21 +128,21 @@ Mesh cap(const Vec3& centre) {
     const double ringCentre = top + 0.0005 + ringRadius * 0.8;
     std::vector<Vec3> line;
     std::vector<double> radii;
-    for (int i = 0; i <= 16; ++i) {
-        const double a = 2 * std::numbers::pi * i / 16;
+    for (int i = 0; i <= detail.ringPoints; ++i) {
+        const double a = 2 * std::numbers::pi * i / detail.ringPoints;
         line.push_back({0, ringCentre + ringRadius * std::cos(a), ringRadius * std::sin(a)});
         radii.push_back(ringWire);
     }
-    addTube(mesh, line, radii, wire(8));
+    addTube(mesh, line, radii, wire(detail.ringSides));
     // The band's inside is never seen: the ball fills it.
     mesh.transform(Mat3::rotationX(90), centre);
     return mesh;
 }
 
 // A thin wire loop rising from the cap: a narrow teardrop in a vertical plane.
-Mesh hanger(const Vec3& centre, double turn) {
+Mesh hanger(const Vec3& centre, double turn, const Detail& detail) {
     Mesh mesh;
-    constexpr int points = 28;
+    const int points = detail.loopPoints;
     const double base = std::sqrt(kBallRadius * kBallRadius - kCapRadius * kCapRadius) +
                         kCapHeight * 0.62 + 0.0005 + 0.0006 * 0.8;
     std::vector<Vec3> line;
@@ -145,22 +155,24 @@ Mesh hanger(const Vec3& centre, double turn) {
         line.push_back({across, base + up * (kLoopLength - 0.0003), 0});
         radii.push_back(kWireRadius);
     }
-    addTube(mesh, line, radii, wire(6));
+    addTube(mesh, line, radii, wire(detail.loopSides));
     mesh.transform(Mat3::rotationX(90) * Mat3::rotationY(turn), centre);
     return mesh;
 }
 
 } // namespace
 
-std::vector<Mesh> makeBaubles(int number, const std::vector<Vec3>& needles) {
+std::vector<Mesh> makeBaubles(int number, const std::vector<Vec3>& needles, bool coarse) {
+    const Detail& detail = coarse ? kCoarse : kFine;
     const auto& places = kHangings.at(number - 5);
     const std::string model = "Model3D" + std::to_string(number);
     std::vector<Mesh> meshes;
     for (int b = 0; b < 2; ++b) {
         const Vec3 centre = ownCentre(places[b], needles);
         const std::string digit = std::to_string(b + 1);
-        Mesh ballMesh = ball(centre), hangerMesh = hanger(centre, 40.0 + 77.0 * number + 90 * b);
-        Mesh capMesh = cap(centre);
+        Mesh ballMesh = ball(centre, detail);
+        Mesh hangerMesh = hanger(centre, 40.0 + 77.0 * number + 90 * b, detail);
+        Mesh capMesh = cap(centre, detail);
         ballMesh.name = "ball" + digit;
         hangerMesh.name = "hanger" + digit;
         capMesh.name = "cap" + digit;

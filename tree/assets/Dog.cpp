@@ -13,6 +13,7 @@
 // painted texel by texel from the point of the body each texel shows, so the pattern
 // (sable back, white collar, chest, legs and blaze, black nose, the eyes) is a function
 // of the body, not of the layout.
+#include "Decimate.h"
 #include "Models.h"
 #include "Poses.h"
 #include "Random.h"
@@ -31,7 +32,10 @@ namespace {
 
 constexpr std::uint32_t kNoiseSeed = 0x18D06u;
 constexpr int kImageSize = 2048;
-constexpr int kIslandGap = 8;   // texels round each island, filled with its own coat
+constexpr int kIslandGap = 8; // texels round each island, filled with its own coat
+// The coarse dog keeps one triangle in this many: at the 540 pixels most windows have, the
+// dog stands some 170 pixels tall and a fine triangle covers less than a pixel.
+constexpr std::size_t kCoarseShare = 3;
 constexpr double kCell = 0.115; // surface net spacing, own units
 constexpr QRgb kBackground = 0xFF666666;
 
@@ -934,6 +938,10 @@ Dog makeDog() {
     dog.eyesOpen = open;
     dog.eyesClosed = shut;
     return dog;
+}
+
+Mesh coarseDog(const Dog& dog) {
+    return decimated(dog.mesh, dog.mesh.triangleCount() / kCoarseShare);
 }
 
 } // namespace yelkora::assetgen

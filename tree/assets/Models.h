@@ -47,8 +47,8 @@ void keepNeedlesClear(Tree& tree, const std::vector<KeepOut>& volumes);
 
 // Two baubles of the bauble model `Model3D<number>` (number 5 ... 9), meshes in the order
 // and with the material names the scene binds, hung among `needles` (points of the
-// foliage in the scene frame).
-std::vector<Mesh> makeBaubles(int number, const std::vector<Vec3>& needles);
+// foliage in the scene frame). Coarse baubles have the same meshes with fewer triangles.
+std::vector<Mesh> makeBaubles(int number, const std::vector<Vec3>& needles, bool coarse = false);
 // The room the baubles of `Model3D<number>` hung among `needles` take up, ball and cap.
 std::vector<KeepOut> baubleVolumes(int number, const std::vector<Vec3>& needles);
 // The room the eight lanterns take up: body, roof and rod.
@@ -62,5 +62,8 @@ struct Dog {
     QImage eyesClosed;
 };
 Dog makeDog();
+// The dog for small windows: the same mesh with about a quarter of its triangles, fitting
+// the same coat images.
+Mesh coarseDog(const Dog& dog);
 
 } // namespace yelkora::assetgen

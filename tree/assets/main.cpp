@@ -152,8 +152,9 @@ int main(int argc, char** argv) {
     // and for the lanterns.
     std::vector<KeepOut> volumes = lanternVolumes();
     for (int number = 5; number <= 9; ++number) {
-        out.model(QStringLiteral("Model3D%1").arg(number),
-                  untextured(makeBaubles(number, foliage)));
+        const QString model = QStringLiteral("Model3D%1").arg(number);
+        out.model(model, untextured(makeBaubles(number, foliage)));
+        out.model(yelkora::coarseAsset(model), untextured(makeBaubles(number, foliage, true)));
         const std::vector<KeepOut> baubles = baubleVolumes(number, foliage);
         volumes.insert(volumes.end(), baubles.begin(), baubles.end());
     }
@@ -169,6 +170,7 @@ int main(int argc, char** argv) {
     out.model(QStringLiteral("Lantern"), untextured(makeLantern()));
     const Dog dog = makeDog();
     out.model(QStringLiteral("Model3D18"), {dog.mesh});
+    out.model(yelkora::coarseAsset(QStringLiteral("Model3D18")), {coarseDog(dog)});
     out.model(QStringLiteral("Model3D19"), makeRug());
     out.model(QStringLiteral("Model3D20"), untextured(makeStand()));
 
