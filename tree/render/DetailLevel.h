@@ -1,11 +1,13 @@
 // SPDX-FileCopyrightText: 2026 Yelkora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// Which level of detail a frame draws. The needle models come finely detailed and coarse:
-// fewer, wider needles at the same places. On a software rasteriser with 4x multisampling a
-// frame costs by the triangle, not by the pixel, and in a small window a fine needle is a
-// pixel or two wide, so there the coarse level looks the same for half the needles. Large
-// windows, and every frame a GPU draws, keep the fine level.
+// Which level of detail a frame draws. The needle models, the baubles and the dog come
+// finely detailed and coarse: fewer, wider needles at the same places; baubles of fewer
+// segments; the dog with a third of its triangles. On a software rasteriser with 4x
+// multisampling a frame costs by the triangle, not by the pixel, and in a small window a
+// fine needle is a pixel or two wide and a fine triangle of the dog less than a pixel, so
+// there the coarse level looks the same for far fewer triangles. Large windows, and every
+// frame a GPU draws, keep the fine level.
 #pragma once
 
 #include <algorithm>
