@@ -3,6 +3,7 @@
 //
 // The real tree window on the test display (Xvfb with xcompmgr): its window-manager state,
 // its input shape following the drawn pixels, and drawing only when asked.
+#include "DetailLevel.h"
 #include "RotationStep.h"
 #include "TTreeW.h"
 #include "X11Desktop.h"
@@ -258,6 +259,10 @@ private slots:
         tree.setStayOnTop(onTop);
         QVERIFY2(tree.finishStart(), qPrintable(tree.failure()));
         QVERIFY(tree.finishStart()); // once done, nothing more to do
+        // The meshes went up at the level of detail the size given before asks for.
+        const Renderer& renderer = tree.renderer();
+        QCOMPARE(renderer.drawsCoarseDetail(),
+                 coarseDetail(geometry.size(), renderer.softwareRasterizer()));
 
         tree.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tree));
