@@ -318,6 +318,7 @@ void TestGeneratedAssets::modelFilesHaveTheDeclaredMeshesAndMaterials_data() {
                    : QStringList{m + "01", m + "11", m + "21", m + "02", m + "12", m + "22"};
     };
     QTest::newRow("the trunk is one mesh bound later") << "Model3D1.glb" << QStringList{""};
+    QTest::newRow("and so is the coarse trunk") << "Model3D1.coarse.glb" << QStringList{""};
     QTest::newRow("the lower branches are three meshes bound later")
         << "Model3D2.glb" << QStringList{"", "", ""};
     QTest::newRow("the top branches are one mesh bound later") << "Model3D3.glb" << QStringList{""};
@@ -768,6 +769,7 @@ void TestGeneratedAssets::coarseLevelsKeepTheirModelsCoverageAndOutline_data() {
     // height span about 340 pixels, 13 scene units.
     QTest::addColumn<double>("pixel");
     constexpr double kScenePixel = 13.0 / 340;
+    QTest::newRow("the trunk and its wood") << "Model3D1" << kScenePixel / 500;
     QTest::newRow("the lower branches") << "Model3D2" << kScenePixel / 5;
     QTest::newRow("the top branches") << "Model3D3" << kScenePixel / 5;
     QTest::newRow("the middle branches") << "Model3D4" << kScenePixel / 5;
@@ -832,7 +834,7 @@ void TestGeneratedAssets::embeddedBlobServesTheGeneratedFiles() {
     QVERIFY(yelkora::initAssets()); // a second call is harmless
     // The meshes and the pre-decoded images are what the program embeds.
     const QStringList names = QDir(kAssetDir).entryList({"*.glb", "*.rgba"}, QDir::Files);
-    QCOMPARE(names.size(), 13 + 9 + 5); // models, coarse levels, images
+    QCOMPARE(names.size(), 13 + 10 + 5); // models, coarse levels, images
     for (const QString& name : names) {
         QFile embedded(":/assets/" + name), built(kAssetDir + '/' + name);
         QVERIFY2(embedded.open(QIODevice::ReadOnly), qPrintable(name));

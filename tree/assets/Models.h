@@ -30,6 +30,8 @@ struct NeedleModels {
 // (fewer, wider needles at the same places, for windows where a needle is a pixel wide).
 struct Tree {
     std::vector<Mesh> trunk;
+    std::vector<Mesh> coarseTrunk; // the branches' wood along half as many points
+
     NeedleModels fine;
     NeedleModels coarse;
 };

@@ -118,8 +118,10 @@ private:
                                  double droop, double upturn, double yawDrift) const;
     void addTwigs(Branch& branch);
     void addLeader();
-    void woodAlong(Mesh& mesh, const std::vector<Vec3>& line, double r0, double r1, int sides);
-    void addBareTwigs(Mesh& mesh);
+    // A tube of bark along `line`, and the same tube along `coarseLine` in the coarse wood.
+    void woodAlong(const std::vector<Vec3>& line, const std::vector<Vec3>& coarseLine, double r0,
+                   double r1, int sides);
+    void addBareTwigs();
     void needlesAlong(Part part, const Twig& twig);
     void addShade(const Branch& branch);
 
@@ -128,7 +130,7 @@ private:
     std::vector<Branch> m_branches;
     NeedleMeshes m_fine, m_coarse;
     int m_clusters = 0; // needle clusters made so far
-    Mesh m_wood;
+    Mesh m_wood, m_coarseWood;
 };
 
 std::vector<Vec3> TreeBuilder::branchLine(double height, double azimuth, double length,
@@ -425,11 +427,8 @@ void TreeBuilder::needlesAlong(Part part, const Twig& twig) {
     }
 }
 
-void TreeBuilder::woodAlong(Mesh& mesh, const std::vector<Vec3>& line, double r0, double r1,
-                            int sides) {
-    std::vector<double> radii;
-    for (std::size_t i = 0; i < line.size(); ++i)
-        radii.push_back(lerp(r0, r1, double(i) / (line.size() - 1)));
+void TreeBuilder::woodAlong(const std::vector<Vec3>& line, const std::vector<Vec3>& coarseLine,
+                            double r0, double r1, int sides) {
     TubeOptions options;
     options.sides = sides;
     options.capStart = false;
@@ -439,10 +438,15 @@ void TreeBuilder::woodAlong(Mesh& mesh, const std::vector<Vec3>& line, double r0
                         m_rng.range(0.02, 0.3)};
     options.uScale = 0.8 * kTwigStripWidth;
     options.vScale = 0.1;
-    addTube(mesh, line, radii, options);
+    for (auto [mesh, points] : {std::pair{&m_wood, &line}, {&m_coarseWood, &coarseLine}}) {
+        std::vector<double> radii;
+        for (std::size_t i = 0; i < points->size(); ++i)
+            radii.push_back(lerp(r0, r1, double(i) / (points->size() - 1)));
+        addTube(*mesh, *points, radii, options);
+    }
 }
 
-void TreeBuilder::addBareTwigs(Mesh& mesh) {
+void TreeBuilder::addBareTwigs() {
     // Dead twigs low on the trunk and in the shade between whorls.
     for (int i = 0; i < 40; ++i) {
         const double h = m_rng.range(0.45, 10.5);
@@ -458,7 +462,7 @@ void TreeBuilder::addBareTwigs(Mesh& mesh) {
             line.push_back(p);
             d = normalize(d + m_rng.unitVector() * 0.25);
         }
-        woodAlong(mesh, line, 0.018, 0.004, 3);
+        woodAlong(line, {line[0], line[2], line[3]}, 0.018, 0.004, 3);
     }
 }
 
@@ -594,7 +598,8 @@ Tree TreeBuilder::build() {
         options.uvOrigin = {kBarkStripLeft, 0.02};
         options.uScale = kBarkStripWidth;
         options.vScale = 0.96 / kTrunkTop;
-        addTube(m_wood, line, radii, options);
+        for (Mesh* wood : {&m_wood, &m_coarseWood})
+            addTube(*wood, line, radii, options);
     }
     for (const Branch& b : m_branches) {
         if (b.leader || b.length < 0.8)
@@ -606,9 +611,10 @@ Tree TreeBuilder::build() {
         if (line.size() < 2)
             continue;
         const double r0 = 0.012 + 0.035 * std::pow(b.length / kCrownBaseRadius, 0.8);
-        woodAlong(m_wood, simplified(line), r0, 0.006, b.length > 2.5 ? 4 : 3);
+        woodAlong(simplified(line), simplified(simplified(line)), r0, 0.006,
+                  b.length > 2.5 ? 4 : 3);
     }
-    addBareTwigs(m_wood);
+    addBareTwigs();
     {
         const poses::Target& target = poses::target("Model3D1");
         std::vector<Reach> reaches = poses::horizontalReaches(target);
@@ -616,8 +622,9 @@ Tree TreeBuilder::build() {
             r.distance *= target.pose->pose.scale.x;
         RadialWarp warp({0, 0, 0}, reaches);
         warp.fit(m_wood.positions);
-        for (Vec3& p : m_wood.positions)
-            p = warp.apply(p);
+        for (Mesh* wood : {&m_wood, &m_coarseWood})
+            for (Vec3& p : wood->positions)
+                p = warp.apply(p);
     }
 
     auto finish = [](Mesh mesh, const char* name, double scale) {
@@ -628,6 +635,7 @@ Tree TreeBuilder::build() {
     };
     Tree tree;
     tree.trunk = {finish(m_wood, "trunk", 500.0)};
+    tree.coarseTrunk = {finish(m_coarseWood, "trunk", 500.0)};
     for (auto [level, meshes] : {std::pair{&m_fine, &tree.fine}, {&m_coarse, &tree.coarse}}) {
         meshes->lower = {finish(level->lower[0], "lower1", 5.0),
                          finish(level->lower[1], "lower2", 5.0),

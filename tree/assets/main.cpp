@@ -160,6 +160,7 @@ int main(int argc, char** argv) {
     }
     keepNeedlesClear(tree, volumes);
     out.model(QStringLiteral("Model3D1"), tree.trunk);
+    out.model(yelkora::coarseAsset(QStringLiteral("Model3D1")), tree.coarseTrunk);
     out.model(QStringLiteral("Model3D2"), tree.fine.lower);
     out.model(QStringLiteral("Model3D3"), tree.fine.top);
     out.model(QStringLiteral("Model3D4"), tree.fine.middle);
