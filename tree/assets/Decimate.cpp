@@ -62,9 +62,9 @@ constexpr double kShadingWeight = 4.0;
 // Copies of a vertex whose normals differ by more than this cosine mark a crease.
 constexpr double kSameNormal = 0.9999;
 
-class Simplifier {
+class Decimator {
 public:
-    explicit Simplifier(const Mesh& mesh) : m_mesh(mesh) {
+    explicit Decimator(const Mesh& mesh) : m_mesh(mesh) {
         const std::size_t vertices = mesh.positions.size();
         m_aroundVertex.resize(vertices);
         m_quadric.resize(vertices);
@@ -323,9 +323,9 @@ private:
 } // namespace
 
 Mesh decimated(const Mesh& mesh, std::size_t triangles) {
-    Simplifier simplifier(mesh);
-    simplifier.reduceTo(triangles);
-    return simplifier.result();
+    Decimator decimator(mesh);
+    decimator.reduceTo(triangles);
+    return decimator.result();
 }
 
 } // namespace yelkora::assetgen
