@@ -15,12 +15,13 @@ add_library(yelkora_scene STATIC
     ${CMAKE_CURRENT_LIST_DIR}/RotationStep.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AssetLibrary.h
     ${CMAKE_CURRENT_LIST_DIR}/AssetLibrary.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../render/DetailLevel.h
-    ${CMAKE_CURRENT_LIST_DIR}/../render/TextureLevels.h
-    ${CMAKE_CURRENT_LIST_DIR}/../render/TextureLevels.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DetailLevel.h
+    ${CMAKE_CURRENT_LIST_DIR}/TextureLevels.h
+    ${CMAKE_CURRENT_LIST_DIR}/TextureLevels.cpp
 )
-# The texture levels live with the renderer, which uploads them; the asset loader makes them.
-target_include_directories(yelkora_scene PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../render)
+# The asset loader makes the texture levels and picks the level of detail; the renderer
+# uploads and draws them, and the generator writes its files by the same rules.
+target_include_directories(yelkora_scene PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(yelkora_scene PUBLIC Qt6::Core Qt6::Gui PRIVATE TinyGLTF::TinyGLTF)
 # The embedded meshes and images, when the asset build has defined them (tree/assets is
 # added before tree).

@@ -1,5 +1,6 @@
 # SPDX-FileCopyrightText: 2026 Yelkora developers
 # SPDX-License-Identifier: GPL-3.0-or-later
+
 # yelkora_windowlinks: the two small interfaces through which the tree window and the
 # settings panel reach each other (TreeLink, PanelLink); headers only.
 add_library(yelkora_windowlinks INTERFACE)
@@ -10,39 +11,18 @@ target_sources(yelkora_windowlinks INTERFACE
 target_include_directories(yelkora_windowlinks INTERFACE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(yelkora_windowlinks INTERFACE yelkora_scene yelkora_config)
 
-# yelkora_treewindow: the renderer with its shaders and the tree window.
+# yelkora_treewindow: the tree window, its behaviour and the no-compositor backdrop.
 add_library(yelkora_treewindow STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/../render/OffscreenGL.h
-    ${CMAKE_CURRENT_LIST_DIR}/../render/OffscreenGL.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../render/Renderer.h
-    ${CMAKE_CURRENT_LIST_DIR}/../render/Renderer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../render/LampLayers.h
-    ${CMAKE_CURRENT_LIST_DIR}/../render/LampLayers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Backdrop.h
     ${CMAKE_CURRENT_LIST_DIR}/Backdrop.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../render/SectorOrder.h
-    ${CMAKE_CURRENT_LIST_DIR}/../render/DetailLevel.h
-    ${CMAKE_CURRENT_LIST_DIR}/../render/SectorOrder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ContextStart.h
     ${CMAKE_CURRENT_LIST_DIR}/ContextStart.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TTreeW.h
     ${CMAKE_CURRENT_LIST_DIR}/TTreeW.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TTreeWBehaviour.cpp
 )
-qt_add_resources(yelkora_treewindow yelkora_shaders
-    PREFIX /shaders
-    BASE ${CMAKE_CURRENT_LIST_DIR}/../render/shaders
-    FILES
-        ${CMAKE_CURRENT_LIST_DIR}/../render/shaders/scene.vert
-        ${CMAKE_CURRENT_LIST_DIR}/../render/shaders/scene.frag
-        ${CMAKE_CURRENT_LIST_DIR}/../render/shaders/layer.vert
-        ${CMAKE_CURRENT_LIST_DIR}/../render/shaders/layer.frag
-        ${CMAKE_CURRENT_LIST_DIR}/../render/shaders/lampmix.frag
-        ${CMAKE_CURRENT_LIST_DIR}/../render/shaders/tiles.vert
-        ${CMAKE_CURRENT_LIST_DIR}/../render/shaders/halo.vert
-        ${CMAKE_CURRENT_LIST_DIR}/../render/shaders/halo.frag
-)
-target_include_directories(yelkora_treewindow PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../render)
-target_link_libraries(yelkora_treewindow PUBLIC yelkora_scene yelkora_windowlinks yelkora_assets yelkora_x11 Qt6::Gui Qt6::OpenGL)
+target_include_directories(yelkora_treewindow PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(yelkora_treewindow PUBLIC yelkora_render yelkora_scene yelkora_windowlinks
+    yelkora_assets yelkora_x11 Qt6::Gui Qt6::OpenGL)
 # The tree window's save at the close: the settings file and the autostart entry.
 target_link_libraries(yelkora_treewindow PUBLIC yelkora_config yelkora_autostart)
