@@ -17,14 +17,16 @@
 //   idle_frames_per_s               frames drawn in a second with every animation stopped
 //   first_frame_ms                  from starting the yelkora process to its first frame
 //   peak_rss_mb                     the program's peak resident memory over a few seconds
-// With --animate [seconds] (20 by default) it runs the program itself with its timers, at
-// 540 px, in four states set by its settings file, and prints for each state `STATE_`
-// followed by
+// With --animate [seconds] (20 by default) it runs the program itself with its timers, in
+// four states set by its settings file, at each size given with --size N[,N...] (540 and
+// 1080 by default; the settings file's `size`), under Qt's scale factor given with
+// --scale F (none by default), and prints for each state and size `STATE_SIZEpx_` followed
+// by
 //   cpu_percent_of_one_core         the program's CPU time over the span (all its threads)
 //   frames_per_s                    frames the program drew and presented over the span
 // for the states idle (speed 0, lamps off; the dog still blinks), lamps (speed 0, lamps on),
 // turning (speed 5, lamps off) and turning_lamps (speed 5, lamps on). Names of states after
-// the seconds measure only those.
+// the seconds (and the options) measure only those.
 #include "OffscreenGL.h"
 #include "TTreeW.h"
 #include "X11Desktop.h"
@@ -307,17 +309,25 @@ constexpr int kAnimateSettleMs = 8000;
 
 // Runs the program with a settings file for `state` and measures it from outside over
 // `seconds`: its CPU time and the frames it reports.
-bool measureAnimated(const QString& program, const AnimatedState& state, int seconds,
-                     double* cpuPercent, double* framesPerSecond) {
+// How the program is set up for a measured span: the tree's size in the settings file and
+// Qt's scale factor (empty: none set).
+struct AnimatedSetup {
+    int size = kSide;
+    QString scale;
+};
+
+bool measureAnimated(const QString& program, const AnimatedState& state, const AnimatedSetup& setup,
+                     int seconds, double* cpuPercent, double* framesPerSecond) {
     QTemporaryDir config;
     if (!config.isValid() || !QDir(config.path()).mkpath(QStringLiteral("Festafir")))
         return false;
     QFile settings(config.filePath(QStringLiteral("Festafir/Settings.ini")));
     if (!settings.open(QIODevice::WriteOnly))
         return false;
-    settings.write(QStringLiteral("[Main]\nsize=540\nrotation=%1\nts1=%2\nts2=1\nts3=1\n"
+    settings.write(QStringLiteral("[Main]\nsize=%1\nrotation=%2\nts1=%3\nts2=1\nts3=1\n"
                                   "autorun=0\nontop=1\nMobility=1\nOpacity=255\ntop=0\n"
                                   "left=100\n")
+                       .arg(setup.size)
                        .arg(state.speed)
                        .arg(state.lamps ? 1 : 0)
                        .toLatin1());
@@ -329,6 +339,8 @@ bool measureAnimated(const QString& program, const AnimatedState& state, int sec
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), config.path());
     environment.insert(QStringLiteral("YELKORA_REPORT_FRAMES"), QStringLiteral("1"));
+    if (!setup.scale.isEmpty())
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), setup.scale);
     process.setProcessEnvironment(environment);
     process.start(program, {});
     if (!process.waitForStarted(5000))
@@ -359,22 +371,53 @@ bool measureAnimated(const QString& program, const AnimatedState& state, int sec
     return true;
 }
 
-int animate(int seconds, const QStringList& only) {
+int animate(int seconds, const std::vector<int>& sizes, const QString& scale,
+            const QStringList& only) {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/yelkora");
-    for (const AnimatedState& state : kAnimatedStates) {
-        if (!only.isEmpty() && !only.contains(QLatin1String(state.name)))
-            continue;
-        double cpu = 0.0;
-        double frames = 0.0;
-        if (!measureAnimated(program, state, seconds, &cpu, &frames)) {
-            std::fprintf(stderr, "yelkora-bench: %s could not be measured in the state %s\n",
-                         qPrintable(program), state.name);
-            return 1;
+    if (!scale.isEmpty())
+        print("scale_factor", scale.toDouble());
+    for (const int size : sizes) {
+        for (const AnimatedState& state : kAnimatedStates) {
+            if (!only.isEmpty() && !only.contains(QLatin1String(state.name)))
+                continue;
+            double cpu = 0.0;
+            double frames = 0.0;
+            if (!measureAnimated(program, state, {size, scale}, seconds, &cpu, &frames)) {
+                std::fprintf(stderr,
+                             "yelkora-bench: %s could not be measured in the state %s at %d px\n",
+                             qPrintable(program), state.name, size);
+                return 1;
+            }
+            const QString prefix = QStringLiteral("%1_%2px_").arg(state.name).arg(size);
+            print(qPrintable(prefix + QStringLiteral("cpu_percent_of_one_core")), cpu);
+            print(qPrintable(prefix + QStringLiteral("frames_per_s")), frames);
         }
-        print(qPrintable(QStringLiteral("%1_cpu_percent_of_one_core").arg(state.name)), cpu);
-        print(qPrintable(QStringLiteral("%1_frames_per_s").arg(state.name)), frames);
     }
     return 0;
+}
+
+// The value after `option` in `arguments`, taken out of them with the option; empty when the
+// option is not there.
+QString takeOption(QStringList& arguments, const QString& option) {
+    const qsizetype at = arguments.indexOf(option);
+    if (at < 0)
+        return {};
+    const QString value = arguments.value(at + 1);
+    arguments.remove(at, std::min<qsizetype>(2, arguments.size() - at));
+    return value;
+}
+
+// "540,1080" as sizes; empty when any of them is not a whole number of pixels above zero.
+std::vector<int> parseSizes(const QString& text) {
+    std::vector<int> sizes;
+    for (const QString& item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool number = false;
+        const int size = item.toInt(&number);
+        if (!number || size <= 0)
+            return {};
+        sizes.push_back(size);
+    }
+    return sizes;
 }
 
 } // namespace
@@ -392,10 +435,23 @@ int main(int argc, char* argv[]) {
 
     const QStringList arguments = QCoreApplication::arguments();
     if (const qsizetype at = arguments.indexOf(QStringLiteral("--animate")); at >= 0) {
+        QStringList rest = arguments.mid(at + 1);
+        const QString sizeText = takeOption(rest, QStringLiteral("--size"));
+        const std::vector<int> sizes =
+            parseSizes(sizeText.isEmpty() ? QStringLiteral("540,1080") : sizeText);
+        const QString scale = takeOption(rest, QStringLiteral("--scale"));
+        bool scaleValid = false;
+        if (sizes.empty() ||
+            (!scale.isEmpty() && (scale.toDouble(&scaleValid) <= 0.0 || !scaleValid))) {
+            std::fprintf(
+                stderr,
+                "yelkora-bench: --size takes pixels (540,1080), --scale a factor above 0\n");
+            return 2;
+        }
         bool given = false;
-        const int seconds = arguments.value(at + 1).toInt(&given);
-        return animate(given && seconds > 0 ? seconds : 20,
-                       given ? arguments.mid(at + 2) : arguments.mid(at + 1));
+        const int seconds = rest.value(0).toInt(&given);
+        return animate(given && seconds > 0 ? seconds : 20, sizes, scale,
+                       given ? rest.mid(1) : rest);
     }
 
     FrameTimes msaa;
