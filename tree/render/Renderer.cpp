@@ -10,7 +10,6 @@
 #include <cstring>
 #include <future>
 #include <malloc.h>
-#include <QFile>
 #include <QMatrix3x3>
 #include <QOpenGLContext>
 #include <QVector2D>
@@ -21,11 +20,7 @@ namespace yelkora {
 
 namespace {
 
-constexpr int kPositionAttribute = 0;
-constexpr int kNormalAttribute = 1;
-constexpr int kTexCoordAttribute = 2;
 constexpr int kFloatsPerVertex = 8; // position 3, normal 3, texture coordinate 2
-constexpr GLuint kTextureUnit = 0;
 // A software rasteriser sorts a frame's triangles into screen tiles before it draws any,
 // holding the shaded vertices and a few hundred bytes per triangle until they are drawn:
 // for this scene some 30 MB a frame. Handing the frame over in batches of about this many
@@ -95,18 +90,6 @@ bool mayGlow(const Model& model, const Scene& scene) {
     return std::any_of(model.meshes.begin(), model.meshes.end(), [&scene](const ModelMesh& mesh) {
         return mesh.material && mayGlow(*mesh.material, scene);
     });
-}
-
-QByteArray shaderSource(const QString& path, const QByteArray& defines) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray source = file.readAll();
-    // The defines go right after the #version line, which must stay first.
-    const qsizetype versionEnd = source.indexOf('\n', source.indexOf("#version"));
-    if (versionEnd >= 0 && !defines.isEmpty())
-        source.insert(versionEnd + 1, defines);
-    return source;
 }
 
 // Whether the mesh, placed by `toScene`, lies around the scene's vertical through the
@@ -244,84 +227,6 @@ Renderer::Renderer() = default;
 
 Renderer::~Renderer() = default;
 
-bool Renderer::buildProgram(Program& target, const QByteArray& defines, QString* error) {
-    QOpenGLShaderProgram& program = target.program;
-    if (!program.addShaderFromSourceCode(
-            QOpenGLShader::Vertex, shaderSource(QStringLiteral(":/shaders/scene.vert"), defines)) ||
-        !program.addShaderFromSourceCode(
-            QOpenGLShader::Fragment,
-            shaderSource(QStringLiteral(":/shaders/scene.frag"), defines))) {
-        if (error)
-            *error = program.log();
-        return false;
-    }
-    program.bindAttributeLocation("a_position", kPositionAttribute);
-    program.bindAttributeLocation("a_normal", kNormalAttribute);
-    program.bindAttributeLocation("a_texCoord", kTexCoordAttribute);
-    if (!program.link()) {
-        if (error)
-            *error = program.log();
-        return false;
-    }
-    const auto at = [&program](const char* name) {
-        return program.uniformLocation(name);
-    };
-    target.mvp = at("u_mvp");
-    target.model = at("u_model");
-    target.normalMatrix = at("u_normalMatrix");
-    target.eye = at("u_eye");
-    target.lightVectors = at("u_lightVectors");
-    target.lightColors = at("u_lightColors");
-    target.lightCount = at("u_lightCount");
-    target.attenuation = at("u_attenuation");
-    target.wrap = at("u_wrap");
-    target.ambientLight = at("u_ambientLight");
-    target.lightSpill = at("u_lightSpill");
-    target.diffuse = at("u_diffuse");
-    target.ambient = at("u_ambient");
-    target.emissive = at("u_emissive");
-    target.specular = at("u_specular");
-    target.shininess = at("u_shininess");
-    target.hasSpecular = at("u_hasSpecular");
-    target.twoSided = at("u_twoSided");
-    target.texture = at("u_texture");
-    target.sky = at("u_sky");
-    target.skyReach = at("u_skyReach");
-    program.bind();
-    if (target.texture >= 0)
-        glUniform1i(target.texture, kTextureUnit);
-    program.release();
-    return true;
-}
-
-namespace {
-
-// A program of one vertex and one fragment shader from the resources; on failure the
-// compiler's or linker's log goes to `error`.
-bool linkFromFiles(QOpenGLShaderProgram& program, const QString& vertexShader,
-                   const QString& fragmentShader, QString* error) {
-    if (program.addShaderFromSourceFile(QOpenGLShader::Vertex, vertexShader) &&
-        program.addShaderFromSourceFile(QOpenGLShader::Fragment, fragmentShader) && program.link())
-        return true;
-    if (error)
-        *error = program.log();
-    return false;
-}
-
-} // namespace
-
-bool Renderer::buildMixProgram(MixProgram& target, const QString& vertexShader, QString* error) {
-    QOpenGLShaderProgram& program = target.program;
-    if (!linkFromFiles(program, vertexShader, QStringLiteral(":/shaders/lampmix.frag"), error))
-        return false;
-    target.groupCount = program.uniformLocation("u_groupCount");
-    target.weights = program.uniformLocation("u_weights");
-    program.bind();
-    glUniform1i(program.uniformLocation("u_layers"), kTextureUnit);
-    program.release();
-    return true;
-}
-
 bool Renderer::initialize(QString* error) {
     if (m_initialized)
         return true;
@@ -330,22 +235,7 @@ bool Renderer::initialize(QString* error) {
             *error = QStringLiteral("OpenGL 3.3 core functions are not available");
         return false;
     }
-    const std::array<QByteArray, ProgramCount> defines = {
-        QByteArray(), QByteArray("#define TEXTURED\n"),
-        QByteArray("#define TEXTURED\n#define ALPHA_TEST\n"), QByteArray("#define GLASS\n")};
-    for (int kind = 0; kind < ProgramCount; ++kind) {
-        m_programs[kind] = std::make_unique<Program>();
-        if (!buildProgram(*m_programs[kind], defines[kind], error))
-            return false;
-    }
-    if (!linkFromFiles(m_layerProgram, QStringLiteral(":/shaders/layer.vert"),
-                       QStringLiteral(":/shaders/layer.frag"), error))
-        return false;
-    if (!buildHaloProgram(error))
-        return false;
-    m_layerOpacity = m_layerProgram.uniformLocation("u_opacity");
-    if (!buildMixProgram(m_lampMix, QStringLiteral(":/shaders/layer.vert"), error) ||
-        !buildMixProgram(m_lampTileMix, QStringLiteral(":/shaders/tiles.vert"), error))
+    if (!m_programs.build(error))
         return false;
     glGenVertexArrays(1, &m_lampTileVao);
     glGenBuffers(1, &m_lampTileBuffer);
@@ -355,9 +245,6 @@ bool Renderer::initialize(QString* error) {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    m_layerProgram.bind();
-    glUniform1i(m_layerProgram.uniformLocation("u_frame"), kTextureUnit);
-    m_layerProgram.release();
     // Core profile draws need a vertex array object even when no attribute is read.
     glGenVertexArrays(1, &m_emptyVao);
     // Immutable texture storage is core in OpenGL 4.2 and an extension before.
@@ -371,22 +258,6 @@ bool Renderer::initialize(QString* error) {
     m_softwareRasterizer = renderer.contains("llvmpipe") || renderer.contains("softpipe") ||
                            renderer.contains("Software Rasterizer");
     m_initialized = true;
-    return true;
-}
-
-bool Renderer::buildHaloProgram(QString* error) {
-    m_halo = std::make_unique<HaloProgram>();
-    QOpenGLShaderProgram& program = m_halo->program;
-    if (!linkFromFiles(program, QStringLiteral(":/shaders/halo.vert"),
-                       QStringLiteral(":/shaders/halo.frag"), error))
-        return false;
-    m_halo->viewProjection = program.uniformLocation("u_viewProjection");
-    m_halo->centre = program.uniformLocation("u_centre");
-    m_halo->right = program.uniformLocation("u_right");
-    m_halo->up = program.uniformLocation("u_up");
-    m_halo->eye = program.uniformLocation("u_eye");
-    m_halo->radius = program.uniformLocation("u_radius");
-    m_halo->colour = program.uniformLocation("u_colour");
     return true;
 }
 
@@ -419,23 +290,24 @@ void Renderer::drawHalos(const Scene& scene, const QMatrix4x4& viewProjection) {
             if (halo.radius <= 0.0f)
                 continue;
             if (!bound) {
-                m_halo->program.bind();
-                glUniformMatrix4fv(m_halo->viewProjection, 1, GL_FALSE, viewProjection.constData());
-                glUniform3f(m_halo->right, right.x(), right.y(), right.z());
-                glUniform3f(m_halo->up, up.x(), up.y(), up.z());
-                glUniform3f(m_halo->eye, m_eye.x(), m_eye.y(), m_eye.z());
+                m_programs.halo->program.bind();
+                glUniformMatrix4fv(m_programs.halo->viewProjection, 1, GL_FALSE,
+                                   viewProjection.constData());
+                glUniform3f(m_programs.halo->right, right.x(), right.y(), right.z());
+                glUniform3f(m_programs.halo->up, up.x(), up.y(), up.z());
+                glUniform3f(m_programs.halo->eye, m_eye.x(), m_eye.y(), m_eye.z());
                 glBindVertexArray(m_emptyVao);
                 bound = true;
             }
-            glUniform3f(m_halo->centre, halo.centre.x(), halo.centre.y(), halo.centre.z());
-            glUniform1f(m_halo->radius, halo.radius);
-            glUniform3f(m_halo->colour, colour.x(), colour.y(), colour.z());
+            glUniform3f(m_programs.halo->centre, halo.centre.x(), halo.centre.y(), halo.centre.z());
+            glUniform1f(m_programs.halo->radius, halo.radius);
+            glUniform3f(m_programs.halo->colour, colour.x(), colour.y(), colour.z());
             glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         }
     }
     if (bound) {
         glBindVertexArray(0);
-        m_halo->program.release();
+        m_programs.halo->program.release();
     }
 }
 
@@ -1043,7 +915,7 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRe
     }
     m_stats.lightsUsed = m_lightCount;
     m_eye = scene.camera.localToScene().map(QVector3D());
-    for (const auto& program : m_programs)
+    for (const auto& program : m_programs.scene)
         setFrameUniforms(*program, scene);
 
     const QMatrix4x4 viewProjection =
@@ -1093,8 +965,10 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRe
             const bool polished =
                 isPolished(material) && gpu->triangleArea * scale * scale >= kFinestPolished;
             Program* program =
-                m_programs[texture ? (texture->transparent ? TexturedAlphaTest : Textured)
-                                   : (polished ? Glass : Plain)]
+                m_programs
+                    .scene[texture ? (texture->transparent ? ShaderPrograms::TexturedAlphaTest
+                                                           : ShaderPrograms::Textured)
+                                   : (polished ? ShaderPrograms::Glass : ShaderPrograms::Plain)]
                     .get();
             if (program != current) {
                 program->program.bind();
@@ -1472,7 +1346,7 @@ bool Renderer::mixLampLayers(Scene& scene, const QSize& size, int samples) {
     // Outside the tiles every layer is the base, so a frame that holds a mix of these
     // layers already holds what any mix would give there.
     const bool tilesOnly = m_sceneHoldsMix;
-    MixProgram& mix = tilesOnly ? m_lampTileMix : m_lampMix;
+    ShaderPrograms::MixProgram& mix = tilesOnly ? m_programs.lampTileMix : m_programs.lampMix;
     mix.program.bind();
     glUniform1i(mix.groupCount, static_cast<GLint>(groups.size()));
     glUniform1fv(mix.weights, kMaxLampGroups, weights.data());
@@ -1566,13 +1440,13 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
             makeColourTarget(size, m_layerColor, m_layerFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, m_layerFbo);
         glClear(GL_COLOR_BUFFER_BIT);
-        m_layerProgram.bind();
-        glUniform1f(m_layerOpacity, opacity);
+        m_programs.layer.bind();
+        glUniform1f(m_programs.layerOpacity, opacity);
         glBindTexture(GL_TEXTURE_2D, m_sceneColor);
         glBindVertexArray(m_emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);
-        m_layerProgram.release();
+        m_programs.layer.release();
         m_keptFbo = m_layerFbo;
     }
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -1629,15 +1503,10 @@ void Renderer::release() {
     m_materialTextures.clear();
     glDeleteVertexArrays(1, &m_emptyVao);
     m_emptyVao = 0;
-    for (auto& program : m_programs)
-        program.reset();
-    m_layerProgram.removeAllShaders();
-    m_lampMix.program.removeAllShaders();
-    m_lampTileMix.program.removeAllShaders();
     glDeleteVertexArrays(1, &m_lampTileVao);
     glDeleteBuffers(1, &m_lampTileBuffer);
     m_lampTileVao = m_lampTileBuffer = 0;
-    m_halo.reset();
+    m_programs.release();
     m_initialized = false;
 }
 

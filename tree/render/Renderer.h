@@ -14,6 +14,7 @@
 #include "LampLayers.h"
 #include "SceneModel.h"
 #include "SectorOrder.h"
+#include "ShaderPrograms.h"
 #include "TextureLevels.h"
 
 #include <array>
@@ -189,19 +190,8 @@ private:
         bool transparent = false; // some texel is not fully opaque
         QSize size;               // of the largest level kept
     };
-    struct Program {
-        QOpenGLShaderProgram program;
-        int mvp = -1, model = -1, normalMatrix = -1, eye = -1;
-        int lightVectors = -1, lightColors = -1, lightCount = -1;
-        int attenuation = -1, wrap = -1, ambientLight = -1, lightSpill = -1;
-        int diffuse = -1, ambient = -1, emissive = -1, specular = -1, shininess = -1;
-        int hasSpecular = -1, twoSided = -1, texture = -1, sky = -1, skyReach = -1;
-    };
-    // Glass: polished untextured surfaces, whose highlights and reflections are drawn per
-    // fragment.
-    enum ProgramKind { Plain, Textured, TexturedAlphaTest, Glass, ProgramCount };
+    using Program = ShaderPrograms::Program;
 
-    bool buildProgram(Program& program, const QByteArray& defines, QString* error);
     GpuMesh* uploadMesh(const std::shared_ptr<const MeshGeometry>& geometry,
                         bool findClosed = true);
     // The level of `geometry` that frames draw now.
@@ -250,7 +240,6 @@ private:
     void buildLampLayers(Scene& scene, const QSize& size, int samples,
                          const std::vector<LampGroup>& groups);
     void deleteLampLayers();
-    bool buildHaloProgram(QString* error);
     // Where a glowing mesh's halo is drawn: round the middle of its box, in the scene.
     struct Halo {
         QVector3D centre;
@@ -262,28 +251,13 @@ private:
     void dropBatchFence();
 
     ShadingParameters m_shading;
-    std::array<std::unique_ptr<Program>, ProgramCount> m_programs;
-    QOpenGLShaderProgram m_layerProgram;
-    int m_layerOpacity = -1;
-    struct MixProgram {
-        QOpenGLShaderProgram program;
-        int groupCount = -1, weights = -1;
-    };
-    bool buildMixProgram(MixProgram& target, const QString& vertexShader, QString* error);
+    ShaderPrograms m_programs;
     void findLampTiles(const QSize& size, int layerCount);
-    MixProgram m_lampMix;     // over the whole frame
-    MixProgram m_lampTileMix; // over the tiles the lamps change
     GLuint m_lampTileVao = 0, m_lampTileBuffer = 0;
     GLsizei m_lampTileVertices = 0;
     std::vector<QRect> m_lampTiles; // rows from the bottom
     bool m_sceneHoldsMix = false;   // the scene framebuffer holds a mix of the layers
     bool m_lastMixedTiles = false;
-    struct HaloProgram {
-        QOpenGLShaderProgram program;
-        int viewProjection = -1, centre = -1, right = -1, up = -1, eye = -1, radius = -1,
-            colour = -1;
-    };
-    std::unique_ptr<HaloProgram> m_halo;
     GLuint m_emptyVao = 0;
     GLsync m_batchFence = nullptr; // the last batch of the frame being drawn
     using TextureStorage2D = void(QOPENGLF_APIENTRYP)(GLenum, GLsizei, GLenum, GLsizei, GLsizei);

@@ -6,6 +6,8 @@ add_library(yelkora_render STATIC
     ${CMAKE_CURRENT_LIST_DIR}/OffscreenGL.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Renderer.h
     ${CMAKE_CURRENT_LIST_DIR}/Renderer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShaderPrograms.h
+    ${CMAKE_CURRENT_LIST_DIR}/ShaderPrograms.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LampLayers.h
     ${CMAKE_CURRENT_LIST_DIR}/LampLayers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SectorOrder.h
