@@ -11,6 +11,8 @@
 #pragma once
 
 #include "DetailLevel.h"
+#include "GpuMeshes.h"
+#include "GpuTextures.h"
 #include "LampLayers.h"
 #include "SceneModel.h"
 #include "SectorOrder.h"
@@ -19,30 +21,19 @@
 
 #include <array>
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <QColor>
-#include <QHash>
 #include <QImage>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <thread>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace yelkora {
 
 class AssetLibrary;
-
-// Whether the mesh is a closed, consistently wound surface (every edge, matched by position,
-// used once in each direction): then its back faces never show and can be culled, and only
-// its front side needs lighting. Open surfaces (glass panels, the rug, needles) are drawn
-// from both sides.
-bool meshIsClosed(const MeshGeometry& geometry);
 
 // How the lit material is evaluated; the scene gives colours, these give the look.
 struct ShadingParameters {
@@ -104,10 +95,10 @@ public:
     // a small window is assumed; a first frame of another size swaps the levels.
     void expectFrameSize(const QSize& size) { m_expectedFrameSize = size; }
     // Whether frames are drawn with the coarse level of the meshes that have one.
-    bool drawsCoarseDetail() const { return m_coarse; }
+    bool drawsCoarseDetail() const { return m_meshes.coarse(); }
     // Uploads the textures upload() left for later; does nothing when there are none.
     void uploadPendingTextures();
-    bool hasPendingTextures() const { return !m_pendingTextures.empty(); }
+    bool hasPendingTextures() const { return m_textures.hasPendingTextures(); }
     // 4 renders through a multisampled framebuffer, 0 draws single-sampled.
     void setSamples(int samples);
     int samples() const { return m_samples; }
@@ -136,7 +127,7 @@ public:
     QRect lastFrameRedrawn() const { return m_lastRedrawn; }
     // Large meshes drawn wedge by wedge nearest the viewer first, on by default; off, every
     // mesh is drawn whole in its own order (tests and diagnostics).
-    void setWedgeOrder(bool enabled) { m_wedgeOrder = enabled; }
+    void setWedgeOrder(bool enabled) { m_meshes.setWedgeOrder(enabled); }
     // Whether the lamps' layers are held now: only while the lamps blink on a still tree.
     bool hasLampLayers() const { return m_lampLayers != 0; }
     // Whether the layer the opacity fade is drawn into is held: only while the scene fades.
@@ -171,41 +162,9 @@ public:
     const Statistics& lastFrame() const { return m_stats; }
 
 private:
-    struct GpuMesh {
-        // Held so that the address keying this entry cannot be reused by other geometry.
-        std::shared_ptr<const MeshGeometry> geometry;
-        GLuint vao = 0;
-        GLuint vertexBuffer = 0;
-        GLuint indexBuffer = 0;
-        GLsizei indexCount = 0;
-        GLenum indexType = 0;
-        bool closed = false;       // every edge shared by two faces: back faces can be culled
-        QVector3D lowest, highest; // the box around its positions, in its own units
-        // Where each wedge's triangles lie in the index buffer; empty for a mesh drawn whole.
-        SectorLayout sectors;
-        float triangleArea = 0.0f; // mean, own frame
-    };
-    struct Texture {
-        GLuint id = 0;
-        bool transparent = false; // some texel is not fully opaque
-        QSize size;               // of the largest level kept
-    };
     using Program = ShaderPrograms::Program;
+    using Texture = GpuTextures::Texture;
 
-    GpuMesh* uploadMesh(const std::shared_ptr<const MeshGeometry>& geometry,
-                        bool findClosed = true);
-    // The level of `geometry` that frames draw now.
-    const std::shared_ptr<const MeshGeometry>&
-    level(const std::shared_ptr<const MeshGeometry>& geometry) const;
-    // Buffers, with their closedness and wedges, for the meshes the scene draws at the
-    // current level; those no longer drawn are freed.
-    void uploadMeshes(const Scene& scene);
-    // Reads again from their assets the models whose level of detail drawn now had its
-    // arrays released before it was uploaded.
-    void rereadReleasedLevels(Scene& scene);
-    void deleteMesh(GpuMesh& mesh);
-    const Texture* uploadTexture(const QString& key, TextureLevels prepared);
-    const Texture* textureFor(const Material& material);
     void ensureFramebuffers(const QSize& size);
     // A colour texture of `size` and a framebuffer drawing into it.
     void makeColourTarget(const QSize& size, GLuint& texture, GLuint& fbo);
@@ -229,11 +188,6 @@ private:
     void drawStill(Scene& scene, const QSize& size, int samples);
     void keepSpare();
     void swapSpare();
-    // Issues the draws of one mesh: whole, or wedge by wedge nearest the eye first; returns
-    // the triangles drawn.
-    std::size_t drawMesh(const GpuMesh& mesh, const QMatrix4x4& toScene, bool reduced,
-                         bool blended);
-    void setSectorIndices(GpuMesh& mesh, SectorLayout layout);
     // A still scene whose only change is the lamps' blink is mixed from layers drawn once;
     // false when the frame has to be drawn.
     bool mixLampLayers(Scene& scene, const QSize& size, int samples);
@@ -260,22 +214,14 @@ private:
     bool m_lastMixedTiles = false;
     GLuint m_emptyVao = 0;
     GLsync m_batchFence = nullptr; // the last batch of the frame being drawn
-    using TextureStorage2D = void(QOPENGLF_APIENTRYP)(GLenum, GLsizei, GLenum, GLsizei, GLsizei);
-    TextureStorage2D m_textureStorage = nullptr; // null where the context lacks it
-
-    std::unordered_map<const MeshGeometry*, GpuMesh> m_meshes;
-    QHash<QString, Texture> m_textures;
-    std::unordered_map<const Material*, const Texture*> m_materialTextures;
-    std::vector<const Material*> m_pendingTextures;
-    std::unique_ptr<AssetLibrary> m_library;
+    GpuMeshes m_meshes;
+    GpuTextures m_textures;
 
     int m_samples = 4;
     int m_fboSamples = -1;
     int m_lastFrameSamples = 0;
     bool m_softwareRasterizer = false;
-    bool m_coarse = false; // drawing the coarse level of detail
     QSize m_expectedFrameSize{1, 1};
-    std::unordered_set<const MeshGeometry*> m_releasedArrays; // held by the scene
     QSize m_frameSize;
     GLuint m_msaaFbo = 0, m_msaaColor = 0, m_msaaDepth = 0;
     GLuint m_sceneFbo = 0, m_sceneColor = 0, m_sceneDepth = 0;
@@ -301,7 +247,6 @@ private:
     SceneKey m_stillKey;   // the scene as the last frames showed it
     int m_stillFrames = 0; // frames in a row that showed it so
     bool m_reuseEnabled = true;
-    bool m_wedgeOrder = true;
     bool m_lastFrameMixed = false;
     bool m_shapeKept = false;
     float m_lastOpacity = -1.0f;
@@ -311,12 +256,6 @@ private:
     std::array<float, 3 * kMaxLights> m_lightColors{};
     int m_lightCount = 0;
     QVector3D m_eye;
-
-    std::vector<QString> m_textureKeys;
-    std::vector<std::promise<TextureLevels>> m_preparedTextures;
-    std::vector<std::future<TextureLevels>> m_textureFutures;
-    // Declared after what it fills, so it is joined before those go away.
-    std::jthread m_textureWorker;
 
     std::vector<std::uint8_t> m_pixels;
     Statistics m_stats;

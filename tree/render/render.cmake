@@ -8,6 +8,10 @@ add_library(yelkora_render STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Renderer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShaderPrograms.h
     ${CMAKE_CURRENT_LIST_DIR}/ShaderPrograms.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GpuMeshes.h
+    ${CMAKE_CURRENT_LIST_DIR}/GpuMeshes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GpuTextures.h
+    ${CMAKE_CURRENT_LIST_DIR}/GpuTextures.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LampLayers.h
     ${CMAKE_CURRENT_LIST_DIR}/LampLayers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SectorOrder.h
