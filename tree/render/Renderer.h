@@ -8,11 +8,19 @@
 // the meshes are loaded, then render() per frame and present() per swap; release() before
 // the context goes away. Nothing is allocated per frame: GPU objects are made at upload
 // time or when the frame size changes.
+//
+// The renderer keeps the order of a frame (render(), drawScene() in Renderer.cpp); the pieces
+// it drives live beside it: the GLSL programs (ShaderPrograms.h), the meshes and textures on
+// the GPU with their levels of detail (GpuMeshes.h, GpuTextures.h), the framebuffers, the
+// spare frame and the frames' keys (FrameBuffers.cpp), the boxes that bound a partial redraw
+// (DirtyBoxes.h), the halos (Halos.h) and the lamps' layers and their mix (LampLayers.h,
+// LampMix.cpp).
 #pragma once
 
 #include "DetailLevel.h"
 #include "GpuMeshes.h"
 #include "GpuTextures.h"
+#include "Halos.h"
 #include "LampLayers.h"
 #include "SceneModel.h"
 #include "SectorOrder.h"
@@ -161,14 +169,14 @@ public:
     };
     const Statistics& lastFrame() const { return m_stats; }
 
+    // Texture sizes kept on the GPU (tests and diagnostics).
+    QSize textureSize(const QString& key) const;
+
 private:
     using Program = ShaderPrograms::Program;
     using Texture = GpuTextures::Texture;
 
-    void ensureFramebuffers(const QSize& size);
-    // A colour texture of `size` and a framebuffer drawing into it.
-    void makeColourTarget(const QSize& size, GLuint& texture, GLuint& fbo);
-    void deleteFramebuffers();
+    // The frame itself (Renderer.cpp).
     void setFrameUniforms(Program& program, const Scene& scene);
     // Draws the scene into the scene framebuffer (resolved when multisampled). Given a box,
     // only the pixels inside it are drawn, from the models that reach into it; the rest of
@@ -176,10 +184,14 @@ private:
     // A reduced frame leaves out the far wedges of the large meshes.
     void drawScene(Scene& scene, const QSize& size, int samples, const QRect& box = {},
                    bool reduced = false);
-    // Where each model can show on the frame (empty for a hidden one), in pixels from the
-    // top left; a model reaching behind the camera may show anywhere.
-    std::vector<QRect> modelBoxes(const Scene& scene, const QSize& size);
-    static QRect meshBox(const GpuMesh& mesh, const QMatrix4x4& mvp, const QSize& size);
+    void waitForEarlierBatch();
+    void dropBatchFence();
+
+    // The framebuffers, the spare frame and the frames' keys (FrameBuffers.cpp).
+    void ensureFramebuffers(const QSize& size);
+    // A colour texture of `size` and a framebuffer drawing into it.
+    void makeColourTarget(const QSize& size, GLuint& texture, GLuint& fbo);
+    void deleteFramebuffers();
     // The frame's key: the scene's, with what else decides the picture (size, samples, shading).
     SceneKey frameKey(const Scene& scene, const std::vector<LampGroup>& groups, const QSize& size,
                       int samples) const;
@@ -188,34 +200,30 @@ private:
     void drawStill(Scene& scene, const QSize& size, int samples);
     void keepSpare();
     void swapSpare();
+
+    // Where each model can show on the frame (empty for a hidden one), in pixels from the
+    // top left; a model reaching behind the camera may show anywhere (DirtyBoxes.cpp).
+    std::vector<QRect> modelBoxes(const Scene& scene, const QSize& size);
+
+    // The halos of glowing surfaces (Halos.cpp).
+    Halo haloOf(const Model& model, const GpuMesh& mesh) const;
+    void drawHalos(const Scene& scene, const QMatrix4x4& viewProjection);
+
+    // The lamps' layers and the frames mixed from them (LampMix.cpp).
     // A still scene whose only change is the lamps' blink is mixed from layers drawn once;
     // false when the frame has to be drawn.
     bool mixLampLayers(Scene& scene, const QSize& size, int samples);
     void buildLampLayers(Scene& scene, const QSize& size, int samples,
                          const std::vector<LampGroup>& groups);
+    void findLampTiles(const QSize& size, int layerCount);
     void deleteLampLayers();
-    // Where a glowing mesh's halo is drawn: round the middle of its box, in the scene.
-    struct Halo {
-        QVector3D centre;
-        float radius = 0.0f;
-    };
-    Halo haloOf(const Model& model, const GpuMesh& mesh) const;
-    void drawHalos(const Scene& scene, const QMatrix4x4& viewProjection);
-    void waitForEarlierBatch();
-    void dropBatchFence();
 
     ShadingParameters m_shading;
     ShaderPrograms m_programs;
-    void findLampTiles(const QSize& size, int layerCount);
-    GLuint m_lampTileVao = 0, m_lampTileBuffer = 0;
-    GLsizei m_lampTileVertices = 0;
-    std::vector<QRect> m_lampTiles; // rows from the bottom
-    bool m_sceneHoldsMix = false;   // the scene framebuffer holds a mix of the layers
-    bool m_lastMixedTiles = false;
-    GLuint m_emptyVao = 0;
-    GLsync m_batchFence = nullptr; // the last batch of the frame being drawn
     GpuMeshes m_meshes;
     GpuTextures m_textures;
+    GLuint m_emptyVao = 0;
+    GLsync m_batchFence = nullptr; // the last batch of the frame being drawn
 
     int m_samples = 4;
     int m_fboSamples = -1;
@@ -246,6 +254,11 @@ private:
     std::vector<QRect> m_lampLayersBoxes;
     SceneKey m_stillKey;   // the scene as the last frames showed it
     int m_stillFrames = 0; // frames in a row that showed it so
+    GLuint m_lampTileVao = 0, m_lampTileBuffer = 0;
+    GLsizei m_lampTileVertices = 0;
+    std::vector<QRect> m_lampTiles; // rows from the bottom
+    bool m_sceneHoldsMix = false;   // the scene framebuffer holds a mix of the layers
+    bool m_lastMixedTiles = false;
     bool m_reuseEnabled = true;
     bool m_lastFrameMixed = false;
     bool m_shapeKept = false;
@@ -259,12 +272,6 @@ private:
 
     std::vector<std::uint8_t> m_pixels;
     Statistics m_stats;
-
-public:
-    // Texture sizes kept on the GPU (tests and diagnostics).
-    QSize textureSize(const QString& key) const;
-
-private:
     bool m_initialized = false;
 };
 

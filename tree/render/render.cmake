@@ -12,6 +12,13 @@ add_library(yelkora_render STATIC
     ${CMAKE_CURRENT_LIST_DIR}/GpuMeshes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GpuTextures.h
     ${CMAKE_CURRENT_LIST_DIR}/GpuTextures.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FrameBuffers.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DirtyBoxes.h
+    ${CMAKE_CURRENT_LIST_DIR}/DirtyBoxes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Halos.h
+    ${CMAKE_CURRENT_LIST_DIR}/Halos.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LampMix.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SceneValues.h
     ${CMAKE_CURRENT_LIST_DIR}/LampLayers.h
     ${CMAKE_CURRENT_LIST_DIR}/LampLayers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SectorOrder.h
