@@ -2,59 +2,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Renderer.h"
 
-#include "AssetLibrary.h"
+#include "DirtyBoxes.h"
+#include "Halos.h"
 #include "LampLayers.h"
+#include "SceneValues.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
-#include <future>
 #include <malloc.h>
-#include <QFile>
 #include <QMatrix3x3>
-#include <QOpenGLContext>
-#include <QVector2D>
-#include <thread>
-#include <utility>
 
 namespace yelkora {
 
 namespace {
 
-constexpr int kPositionAttribute = 0;
-constexpr int kNormalAttribute = 1;
-constexpr int kTexCoordAttribute = 2;
-constexpr int kFloatsPerVertex = 8; // position 3, normal 3, texture coordinate 2
-constexpr GLuint kTextureUnit = 0;
 // A software rasteriser sorts a frame's triangles into screen tiles before it draws any,
 // holding the shaded vertices and a few hundred bytes per triangle until they are drawn:
 // for this scene some 30 MB a frame. Handing the frame over in batches of about this many
 // triangles, and letting only one batch wait while the next is prepared, bounds that.
 constexpr std::size_t kTrianglesPerBatch = 10000;
-// The lamps' layers are drawn once the scene has held still, but for the blink, for a few
-// frames. A change the layers can take with a box drawn over the mix waits longer: the dog's
-// blink (two or three frames) makes no new layers. Any other change is drawn whole each
-// frame until then, so it waits as little as can tell a still scene from a moving one.
-constexpr int kStillFramesBeforeLayers = 2;
-constexpr int kStillFramesBeforeNewLayers = 6;
-constexpr int kMaxLampGroups = 8; // as many weights as the mixing shader takes
-constexpr int kLampTile = 16;     // pixels per side of the tiles a mix covers
 // Never block a frame for long on a batch: after this the frame goes on regardless.
 constexpr GLuint64 kBatchWaitNs = 1'000'000'000;
-// A frame drawn while the scene moves leaves out the wedges of the large meshes whose middle
-// is further round than this from the viewer's side: they lie behind the near half.
-constexpr float kHiddenWedgeAngle = 120.0f;
-// The scene's vertical, the axis the tree turns about.
-const QVector3D kSceneAxis(0.0f, 1.0f, 0.0f);
-// How far off the turning axis, as a share of its reach, a mesh's middle may lie and the
-// mesh still count as lying around the axis.
-constexpr float kAxisTolerance = 0.25f;
-
-QVector3D rgb(Argb colour) {
-    return {static_cast<float>((colour >> 16) & 0xFFu) / 255.0f,
-            static_cast<float>((colour >> 8) & 0xFFu) / 255.0f,
-            static_cast<float>(colour & 0xFFu) / 255.0f};
-}
 
 // A polished mesh whose triangles are this small on average (square scene units; about a
 // tenth of a pixel at 540 px), a bauble's wire loop or cap, is shaded per vertex finely
@@ -69,158 +37,7 @@ bool isPolished(const Material& material) {
            std::min({specular.x(), specular.y(), specular.z()}) >= 0.9f;
 }
 
-float largestScale(const Model& model) {
-    return std::max(
-        {std::abs(model.scale.x()), std::abs(model.scale.y()), std::abs(model.scale.z())});
-}
-
-// Whether the material glows, now or at some moment of its animation: a lantern's glass.
-// The answer does not depend on how bright the glow is now, so every layer of a blink marks
-// the same pixels and gives its halo the same room.
-bool mayGlow(const Material& material, const Scene& scene) {
-    if (!material.texture.isEmpty())
-        return false;
-    if ((material.emissive & 0x00FFFFFFu) != 0)
-        return true;
-    return std::any_of(
-        scene.animations().begin(), scene.animations().end(), [&material](const auto& animation) {
-            return animation->property == ColorAnimation::Property::MaterialEmissive &&
-                   animation->material == &material;
-        });
-}
-
-// Whether the model holds a surface that may glow (a lantern). Its pixels are marked in the
-// stencil buffer so that its halo goes round it and never over it.
-bool mayGlow(const Model& model, const Scene& scene) {
-    return std::any_of(model.meshes.begin(), model.meshes.end(), [&scene](const ModelMesh& mesh) {
-        return mesh.material && mayGlow(*mesh.material, scene);
-    });
-}
-
-QByteArray shaderSource(const QString& path, const QByteArray& defines) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray source = file.readAll();
-    // The defines go right after the #version line, which must stay first.
-    const qsizetype versionEnd = source.indexOf('\n', source.indexOf("#version"));
-    if (versionEnd >= 0 && !defines.isEmpty())
-        source.insert(versionEnd + 1, defines);
-    return source;
-}
-
-// Whether the mesh, placed by `toScene`, lies around the scene's vertical through the
-// origin, the axis the tree turns about: the middle of its bounding box is near that axis
-// compared with how far the mesh reaches from it.
-bool surroundsTurningAxis(const MeshGeometry& geometry, const QMatrix4x4& toScene) {
-    const auto horizontal = [](const QVector3D& p) {
-        return QVector2D(p.x(), p.z()).length();
-    };
-    float reach = 0.0f;
-    const float* p = geometry.positions.data();
-    for (std::size_t i = 0; i < geometry.vertexCount(); ++i)
-        reach = std::max(reach,
-                         horizontal(toScene.map(QVector3D(p[3 * i], p[3 * i + 1], p[3 * i + 2]))));
-    return reach > 0.0f && horizontal(toScene.map(boundsCentre(geometry))) < kAxisTolerance * reach;
-}
-
 } // namespace
-
-namespace {
-
-// A power of two at least twice `count`, so an open-addressed table stays at most half full.
-std::size_t tableSize(std::size_t count) {
-    std::size_t size = 16;
-    while (size < 2 * count)
-        size *= 2;
-    return size;
-}
-
-std::uint64_t mixBits(std::uint64_t x) {
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdull;
-    x ^= x >> 33;
-    x *= 0xc4ceb9fe1a85ec53ull;
-    return x ^ (x >> 33);
-}
-
-// One number per distinct position: vertices are split where normals or texture
-// coordinates differ, so the surface's edges are matched by position.
-std::vector<std::uint32_t> weldedPositions(const MeshGeometry& geometry) {
-    const std::size_t vertexCount = geometry.vertexCount();
-    const float* p = geometry.positions.data();
-    const auto bitsOf = [](float value) {
-        value += 0.0f; // -0 and +0 are the same place
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &value, sizeof bits);
-        return bits;
-    };
-    constexpr std::uint32_t kEmpty = ~0u;
-    std::vector<std::uint32_t> table(tableSize(vertexCount), kEmpty); // first vertex there
-    const std::size_t mask = table.size() - 1;
-    std::vector<std::uint32_t> welded(vertexCount);
-    for (std::uint32_t i = 0; i < vertexCount; ++i) {
-        const float* at = p + 3 * std::size_t(i);
-        const std::uint64_t key = (std::uint64_t(bitsOf(at[0])) << 32 | bitsOf(at[1])) ^
-                                  mixBits(bitsOf(at[2]) + 0x9e3779b97f4a7c15ull);
-        for (std::size_t slot = mixBits(key) & mask;; slot = (slot + 1) & mask) {
-            const std::uint32_t other = table[slot];
-            if (other == kEmpty) {
-                table[slot] = i;
-                welded[i] = i;
-                break;
-            }
-            const float* there = p + 3 * std::size_t(other);
-            if (there[0] == at[0] && there[1] == at[1] && there[2] == at[2]) {
-                welded[i] = other;
-                break;
-            }
-        }
-    }
-    return welded;
-}
-
-} // namespace
-
-bool meshIsClosed(const MeshGeometry& geometry) {
-    const std::size_t vertexCount = geometry.vertexCount();
-    if (geometry.indices.empty() || vertexCount == 0)
-        return false;
-    const std::vector<std::uint32_t> welded = weldedPositions(geometry);
-    // A closed, consistently wound surface uses every edge exactly twice, once each way:
-    // each directed edge occurs once, and so does its reverse.
-    constexpr std::uint64_t kEmpty = ~0ull;
-    std::vector<std::uint64_t> table(tableSize(geometry.indices.size()), kEmpty);
-    const std::size_t mask = table.size() - 1;
-    const auto slotOf = [&table, mask](std::uint64_t edge) {
-        std::size_t slot = mixBits(edge) & mask;
-        while (table[slot] != kEmpty && table[slot] != edge)
-            slot = (slot + 1) & mask;
-        return slot;
-    };
-    std::size_t edges = 0;
-    for (std::size_t t = 0; t + 2 < geometry.indices.size(); t += 3) {
-        for (int k = 0; k < 3; ++k) {
-            const std::uint64_t a = welded[geometry.indices[t + k]];
-            const std::uint64_t b = welded[geometry.indices[t + (k + 1) % 3]];
-            if (a == b)
-                continue; // a degenerate edge says nothing about the surface
-            const std::uint64_t edge = a << 32 | b;
-            const std::size_t slot = slotOf(edge);
-            if (table[slot] == edge)
-                return false; // the same way twice: wound inconsistently, or used thrice
-            table[slot] = edge;
-            ++edges;
-        }
-    }
-    if (edges == 0 || edges % 2 != 0)
-        return false;
-    for (const std::uint64_t edge : table) {
-        if (edge != kEmpty && table[slotOf(edge << 32 | edge >> 32)] == kEmpty)
-            return false;
-    }
-    return true;
-}
 
 QImage overBackground(const QImage& frame, const QColor& background) {
     const QImage source = frame.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
@@ -244,84 +61,6 @@ Renderer::Renderer() = default;
 
 Renderer::~Renderer() = default;
 
-bool Renderer::buildProgram(Program& target, const QByteArray& defines, QString* error) {
-    QOpenGLShaderProgram& program = target.program;
-    if (!program.addShaderFromSourceCode(
-            QOpenGLShader::Vertex, shaderSource(QStringLiteral(":/shaders/scene.vert"), defines)) ||
-        !program.addShaderFromSourceCode(
-            QOpenGLShader::Fragment,
-            shaderSource(QStringLiteral(":/shaders/scene.frag"), defines))) {
-        if (error)
-            *error = program.log();
-        return false;
-    }
-    program.bindAttributeLocation("a_position", kPositionAttribute);
-    program.bindAttributeLocation("a_normal", kNormalAttribute);
-    program.bindAttributeLocation("a_texCoord", kTexCoordAttribute);
-    if (!program.link()) {
-        if (error)
-            *error = program.log();
-        return false;
-    }
-    const auto at = [&program](const char* name) {
-        return program.uniformLocation(name);
-    };
-    target.mvp = at("u_mvp");
-    target.model = at("u_model");
-    target.normalMatrix = at("u_normalMatrix");
-    target.eye = at("u_eye");
-    target.lightVectors = at("u_lightVectors");
-    target.lightColors = at("u_lightColors");
-    target.lightCount = at("u_lightCount");
-    target.attenuation = at("u_attenuation");
-    target.wrap = at("u_wrap");
-    target.ambientLight = at("u_ambientLight");
-    target.lightSpill = at("u_lightSpill");
-    target.diffuse = at("u_diffuse");
-    target.ambient = at("u_ambient");
-    target.emissive = at("u_emissive");
-    target.specular = at("u_specular");
-    target.shininess = at("u_shininess");
-    target.hasSpecular = at("u_hasSpecular");
-    target.twoSided = at("u_twoSided");
-    target.texture = at("u_texture");
-    target.sky = at("u_sky");
-    target.skyReach = at("u_skyReach");
-    program.bind();
-    if (target.texture >= 0)
-        glUniform1i(target.texture, kTextureUnit);
-    program.release();
-    return true;
-}
-
-namespace {
-
-// A program of one vertex and one fragment shader from the resources; on failure the
-// compiler's or linker's log goes to `error`.
-bool linkFromFiles(QOpenGLShaderProgram& program, const QString& vertexShader,
-                   const QString& fragmentShader, QString* error) {
-    if (program.addShaderFromSourceFile(QOpenGLShader::Vertex, vertexShader) &&
-        program.addShaderFromSourceFile(QOpenGLShader::Fragment, fragmentShader) && program.link())
-        return true;
-    if (error)
-        *error = program.log();
-    return false;
-}
-
-} // namespace
-
-bool Renderer::buildMixProgram(MixProgram& target, const QString& vertexShader, QString* error) {
-    QOpenGLShaderProgram& program = target.program;
-    if (!linkFromFiles(program, vertexShader, QStringLiteral(":/shaders/lampmix.frag"), error))
-        return false;
-    target.groupCount = program.uniformLocation("u_groupCount");
-    target.weights = program.uniformLocation("u_weights");
-    program.bind();
-    glUniform1i(program.uniformLocation("u_layers"), kTextureUnit);
-    program.release();
-    return true;
-}
-
 bool Renderer::initialize(QString* error) {
     if (m_initialized)
         return true;
@@ -330,22 +69,7 @@ bool Renderer::initialize(QString* error) {
             *error = QStringLiteral("OpenGL 3.3 core functions are not available");
         return false;
     }
-    const std::array<QByteArray, ProgramCount> defines = {
-        QByteArray(), QByteArray("#define TEXTURED\n"),
-        QByteArray("#define TEXTURED\n#define ALPHA_TEST\n"), QByteArray("#define GLASS\n")};
-    for (int kind = 0; kind < ProgramCount; ++kind) {
-        m_programs[kind] = std::make_unique<Program>();
-        if (!buildProgram(*m_programs[kind], defines[kind], error))
-            return false;
-    }
-    if (!linkFromFiles(m_layerProgram, QStringLiteral(":/shaders/layer.vert"),
-                       QStringLiteral(":/shaders/layer.frag"), error))
-        return false;
-    if (!buildHaloProgram(error))
-        return false;
-    m_layerOpacity = m_layerProgram.uniformLocation("u_opacity");
-    if (!buildMixProgram(m_lampMix, QStringLiteral(":/shaders/layer.vert"), error) ||
-        !buildMixProgram(m_lampTileMix, QStringLiteral(":/shaders/tiles.vert"), error))
+    if (!m_programs.build(error))
         return false;
     glGenVertexArrays(1, &m_lampTileVao);
     glGenBuffers(1, &m_lampTileBuffer);
@@ -355,17 +79,10 @@ bool Renderer::initialize(QString* error) {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    m_layerProgram.bind();
-    glUniform1i(m_layerProgram.uniformLocation("u_frame"), kTextureUnit);
-    m_layerProgram.release();
     // Core profile draws need a vertex array object even when no attribute is read.
     glGenVertexArrays(1, &m_emptyVao);
-    // Immutable texture storage is core in OpenGL 4.2 and an extension before.
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    if (context->format().version() >= qMakePair(4, 2) ||
-        context->hasExtension(QByteArrayLiteral("GL_ARB_texture_storage")))
-        m_textureStorage = reinterpret_cast<TextureStorage2D>(
-            context->getProcAddress(QByteArrayLiteral("glTexStorage2D")));
+    m_meshes.initialize();
+    m_textures.initialize();
     // Mesa's software rasterisers name themselves in the renderer string.
     const QByteArray renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     m_softwareRasterizer = renderer.contains("llvmpipe") || renderer.contains("softpipe") ||
@@ -374,300 +91,10 @@ bool Renderer::initialize(QString* error) {
     return true;
 }
 
-bool Renderer::buildHaloProgram(QString* error) {
-    m_halo = std::make_unique<HaloProgram>();
-    QOpenGLShaderProgram& program = m_halo->program;
-    if (!linkFromFiles(program, QStringLiteral(":/shaders/halo.vert"),
-                       QStringLiteral(":/shaders/halo.frag"), error))
-        return false;
-    m_halo->viewProjection = program.uniformLocation("u_viewProjection");
-    m_halo->centre = program.uniformLocation("u_centre");
-    m_halo->right = program.uniformLocation("u_right");
-    m_halo->up = program.uniformLocation("u_up");
-    m_halo->eye = program.uniformLocation("u_eye");
-    m_halo->radius = program.uniformLocation("u_radius");
-    m_halo->colour = program.uniformLocation("u_colour");
-    return true;
-}
-
-Renderer::Halo Renderer::haloOf(const Model& model, const GpuMesh& mesh) const {
-    const float radius = (mesh.highest - mesh.lowest).length() * 0.5f;
-    return {model.localToScene().map((mesh.lowest + mesh.highest) * 0.5f),
-            radius * largestScale(model) * m_shading.haloSize};
-}
-
-void Renderer::drawHalos(const Scene& scene, const QMatrix4x4& viewProjection) {
-    // Every visible untextured surface that glows right now: the lanterns' glass.
-    const QMatrix4x4 toScene = scene.camera.localToScene();
-    const QVector3D right = toScene.mapVector(QVector3D(1, 0, 0)).normalized();
-    // The camera's own -y is up on the screen.
-    const QVector3D up = toScene.mapVector(QVector3D(0, -1, 0)).normalized();
-    bool bound = false;
-    for (const auto& model : scene.models()) {
-        if (!model->visible)
-            continue;
-        for (const ModelMesh& mesh : model->meshes) {
-            if (!mesh.material || !mesh.geometry || !mesh.material->texture.isEmpty())
-                continue;
-            const QVector3D colour = rgb(mesh.material->emissive) * m_shading.haloStrength;
-            if (colour.isNull())
-                continue;
-            const auto found = m_meshes.find(level(mesh.geometry).get());
-            if (found == m_meshes.end())
-                continue;
-            const Halo halo = haloOf(*model, found->second);
-            if (halo.radius <= 0.0f)
-                continue;
-            if (!bound) {
-                m_halo->program.bind();
-                glUniformMatrix4fv(m_halo->viewProjection, 1, GL_FALSE, viewProjection.constData());
-                glUniform3f(m_halo->right, right.x(), right.y(), right.z());
-                glUniform3f(m_halo->up, up.x(), up.y(), up.z());
-                glUniform3f(m_halo->eye, m_eye.x(), m_eye.y(), m_eye.z());
-                glBindVertexArray(m_emptyVao);
-                bound = true;
-            }
-            glUniform3f(m_halo->centre, halo.centre.x(), halo.centre.y(), halo.centre.z());
-            glUniform1f(m_halo->radius, halo.radius);
-            glUniform3f(m_halo->colour, colour.x(), colour.y(), colour.z());
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        }
-    }
-    if (bound) {
-        glBindVertexArray(0);
-        m_halo->program.release();
-    }
-}
-
-Renderer::GpuMesh* Renderer::uploadMesh(const std::shared_ptr<const MeshGeometry>& shared,
-                                        bool findClosed) {
-    const auto found = m_meshes.find(shared.get());
-    if (found != m_meshes.end())
-        return &found->second;
-    const MeshGeometry& geometry = *shared;
-
-    const std::size_t vertexCount = geometry.vertexCount();
-    GpuMesh mesh;
-    mesh.geometry = shared;
-    mesh.indexCount = static_cast<GLsizei>(geometry.indices.size());
-    mesh.closed = findClosed && meshIsClosed(geometry);
-    if (vertexCount > 0) {
-        const float* p = geometry.positions.data();
-        mesh.lowest = mesh.highest = QVector3D(p[0], p[1], p[2]);
-        for (std::size_t i = 1; i < vertexCount; ++i) {
-            const QVector3D v(p[3 * i], p[3 * i + 1], p[3 * i + 2]);
-            mesh.lowest =
-                QVector3D(std::min(mesh.lowest.x(), v.x()), std::min(mesh.lowest.y(), v.y()),
-                          std::min(mesh.lowest.z(), v.z()));
-            mesh.highest =
-                QVector3D(std::max(mesh.highest.x(), v.x()), std::max(mesh.highest.y(), v.y()),
-                          std::max(mesh.highest.z(), v.z()));
-        }
-    }
-    if (const std::size_t triangles = geometry.indices.size() / 3; triangles > 0) {
-        const auto corner = [&geometry](std::uint32_t index) {
-            const float* p = geometry.positions.data() + 3 * static_cast<std::size_t>(index);
-            return QVector3D(p[0], p[1], p[2]);
-        };
-        double area = 0.0;
-        for (std::size_t t = 0; t < triangles; ++t) {
-            const QVector3D a = corner(geometry.indices[3 * t]);
-            area += 0.5 * QVector3D::crossProduct(corner(geometry.indices[3 * t + 1]) - a,
-                                                  corner(geometry.indices[3 * t + 2]) - a)
-                              .length();
-        }
-        mesh.triangleArea = static_cast<float>(area / static_cast<double>(triangles));
-    }
-    glGenVertexArrays(1, &mesh.vao);
-    glBindVertexArray(mesh.vao);
-
-    // Interleaved straight into the buffer's memory: no copy of the mesh on the side.
-    glGenBuffers(1, &mesh.vertexBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
-    const auto vertexBytes =
-        static_cast<GLsizeiptr>(vertexCount * kFloatsPerVertex * sizeof(float));
-    glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
-    if (auto* out = static_cast<float*>(glMapBufferRange(
-            GL_ARRAY_BUFFER, 0, vertexBytes, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT))) {
-        const bool normals = geometry.normals.size() >= 3 * vertexCount;
-        const bool texCoords = geometry.texCoords.size() >= 2 * vertexCount;
-        for (std::size_t i = 0; i < vertexCount; ++i, out += kFloatsPerVertex) {
-            std::memcpy(out, geometry.positions.data() + 3 * i, 3 * sizeof(float));
-            if (normals)
-                std::memcpy(out + 3, geometry.normals.data() + 3 * i, 3 * sizeof(float));
-            else
-                std::fill_n(out + 3, 3, 0.0f);
-            if (texCoords)
-                std::memcpy(out + 6, geometry.texCoords.data() + 2 * i, 2 * sizeof(float));
-            else
-                std::fill_n(out + 6, 2, 0.0f);
-        }
-        glUnmapBuffer(GL_ARRAY_BUFFER);
-    }
-    constexpr GLsizei stride = kFloatsPerVertex * sizeof(float);
-    glEnableVertexAttribArray(kPositionAttribute);
-    glVertexAttribPointer(kPositionAttribute, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(kNormalAttribute);
-    glVertexAttribPointer(kNormalAttribute, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(kTexCoordAttribute);
-    glVertexAttribPointer(kTexCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(6 * sizeof(float)));
-
-    glGenBuffers(1, &mesh.indexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
-    if (vertexCount <= 0x10000) {
-        // Every mesh of the scene fits 16-bit indices: half the index memory and bandwidth.
-        const auto indexBytes =
-            static_cast<GLsizeiptr>(geometry.indices.size() * sizeof(std::uint16_t));
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, nullptr, GL_STATIC_DRAW);
-        if (auto* out = static_cast<std::uint16_t*>(
-                glMapBufferRange(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes,
-                                 GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT))) {
-            std::copy(geometry.indices.begin(), geometry.indices.end(), out);
-            glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
-        }
-        mesh.indexType = GL_UNSIGNED_SHORT;
-    } else {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(geometry.indices.size() * sizeof(std::uint32_t)),
-                     geometry.indices.data(), GL_STATIC_DRAW);
-        mesh.indexType = GL_UNSIGNED_INT;
-    }
-    glBindVertexArray(0);
-    return &m_meshes.emplace(&geometry, std::move(mesh)).first->second;
-}
-
-void Renderer::setSectorIndices(GpuMesh& mesh, SectorLayout layout) {
-    if (layout.empty() || layout.indices.size() != static_cast<std::size_t>(mesh.indexCount))
-        return;
-    glBindVertexArray(0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
-    if (mesh.indexType == GL_UNSIGNED_SHORT) {
-        const std::vector<std::uint16_t> narrow(layout.indices.begin(), layout.indices.end());
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
-                        static_cast<GLsizeiptr>(narrow.size() * sizeof(std::uint16_t)),
-                        narrow.data());
-    } else {
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
-                        static_cast<GLsizeiptr>(layout.indices.size() * sizeof(std::uint32_t)),
-                        layout.indices.data());
-    }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    // The buffer holds them now; the wedges' bounds are all a frame needs. (Assigning `{}`
-    // would empty the array and keep its memory.)
-    std::exchange(layout.indices, {});
-    mesh.sectors = std::move(layout);
-}
-
-std::size_t Renderer::drawMesh(const GpuMesh& mesh, const QMatrix4x4& toScene, bool reduced,
-                               bool blended) {
-    const SectorLayout& sectors = mesh.sectors;
-    const QMatrix4x4 toModel = toScene.inverted();
-    // Blended surfaces keep their own order, and a model turned off the axis the wedges were
-    // laid around (not the case in this scene) is drawn whole.
-    if (blended || !m_wedgeOrder || sectors.first.back() == 0 ||
-        QVector3D::dotProduct(toModel.mapVector(kSceneAxis).normalized(), sectors.axis) < 0.999f) {
-        glDrawElements(GL_TRIANGLES, mesh.indexCount, mesh.indexType, nullptr);
-        return static_cast<std::size_t>(mesh.indexCount / 3);
-    }
-    const std::size_t indexBytes = mesh.indexType == GL_UNSIGNED_SHORT ? 2 : 4;
-    std::size_t triangles = 0;
-    for (const int k :
-         sectorDrawOrder(sectors, toModel.map(m_eye),
-                         reduced && sectors.surroundsAxis ? kHiddenWedgeAngle : 180.0f)) {
-        const std::uint32_t first = sectors.first[static_cast<std::size_t>(k)];
-        const std::uint32_t count = sectors.first[static_cast<std::size_t>(k) + 1] - first;
-        if (count == 0)
-            continue;
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), mesh.indexType,
-                       reinterpret_cast<const void*>(first * indexBytes));
-        triangles += count / 3;
-    }
-    return triangles;
-}
-
-void Renderer::deleteMesh(GpuMesh& mesh) {
-    glDeleteVertexArrays(1, &mesh.vao);
-    glDeleteBuffers(1, &mesh.vertexBuffer);
-    glDeleteBuffers(1, &mesh.indexBuffer);
-    mesh = {};
-}
-
-const Renderer::Texture* Renderer::uploadTexture(const QString& key, TextureLevels prepared) {
-    const auto found = m_textures.constFind(key);
-    if (found != m_textures.constEnd())
-        return &found.value();
-    if (prepared.levels.empty())
-        return nullptr;
-
-    Texture texture;
-    texture.transparent = prepared.transparent;
-    texture.size = prepared.levels.front().size();
-    glGenTextures(1, &texture.id);
-    glBindTexture(GL_TEXTURE_2D, texture.id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    // Row 0 of an image is its top, which is where glTF puts texture coordinate v = 0.
-    // Storage for every level at once where the context can: defined level by level, the
-    // driver guesses the chain and may allocate it twice over when the guess is wrong.
-    const auto levelCount = static_cast<GLsizei>(prepared.levels.size());
-    if (m_textureStorage)
-        m_textureStorage(GL_TEXTURE_2D, levelCount, GL_RGBA8, texture.size.width(),
-                         texture.size.height());
-    for (GLint level = 0; level < levelCount; ++level) {
-        const QImage& image = prepared.levels[static_cast<std::size_t>(level)];
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(image.bytesPerLine() / 4));
-        if (m_textureStorage)
-            glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, image.width(), image.height(), GL_RGBA,
-                            GL_UNSIGNED_BYTE, image.constBits());
-        else
-            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, image.width(), image.height(), 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, image.constBits());
-    }
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL,
-                    static_cast<GLint>(prepared.levels.size()) - 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    // Meshes without texture coordinates sample exactly (0, 0): clamping keeps that texel
-    // from being blended with the opposite edge.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return &m_textures.insert(key, texture).value();
-}
-
-void Renderer::prepareTextures(const Scene& scene, const AssetLibrary& library) {
-    if (m_textureWorker.joinable())
-        return;
-    m_library = std::make_unique<AssetLibrary>(library.root());
-    m_textureKeys.clear();
-    for (const auto& model : scene.models()) {
-        for (const ModelMesh& mesh : model->meshes) {
-            if (mesh.material && !mesh.material->texture.isEmpty() &&
-                !m_textures.contains(mesh.material->texture) &&
-                std::find(m_textureKeys.begin(), m_textureKeys.end(), mesh.material->texture) ==
-                    m_textureKeys.end())
-                m_textureKeys.push_back(mesh.material->texture);
-        }
-    }
-    m_preparedTextures = std::vector<std::promise<TextureLevels>>(m_textureKeys.size());
-    m_textureFutures.clear();
-    for (auto& promise : m_preparedTextures)
-        m_textureFutures.push_back(promise.get_future());
-    // One after another: decoding a large image takes several times its size for a moment,
-    // and those moments should not add up.
-    m_textureWorker = std::jthread([this, source = m_library.get()] {
-        for (std::size_t i = 0; i < m_textureKeys.size(); ++i)
-            m_preparedTextures[i].set_value(prepareTexture(source->image(m_textureKeys[i])));
-    });
-}
-
 void Renderer::upload(const Scene& scene, const AssetLibrary& library) {
     // The textures of bound materials are decoded and filtered on a worker thread (started
     // here unless the owner started it earlier) while this thread uploads the meshes.
-    prepareTextures(scene, library);
+    m_textures.prepareTextures(scene, library);
     // Frames kept from before may have shown other meshes under the same keys.
     m_sceneKey.clear();
     m_spareKey.clear();
@@ -675,275 +102,35 @@ void Renderer::upload(const Scene& scene, const AssetLibrary& library) {
     m_stillKey.clear();
 
     // Before the first frame the window's size may not be known yet: most windows are small.
-    m_coarse = coarseDetail(m_frameSize.isValid() ? m_frameSize : m_expectedFrameSize,
-                            m_softwareRasterizer);
-    m_releasedArrays.clear();
-    uploadMeshes(scene);
-    for (std::size_t i = 0; i < m_textureKeys.size(); ++i)
-        uploadTexture(m_textureKeys[i], m_textureFutures[i].get());
-    m_textureWorker.join();
-    m_textureWorker = {};
-    m_textureFutures.clear();
-    m_preparedTextures.clear();
+    m_meshes.setCoarse(coarseDetail(m_frameSize.isValid() ? m_frameSize : m_expectedFrameSize,
+                                    m_softwareRasterizer));
+    m_meshes.forgetReleasedArrays();
+    m_meshes.uploadMeshes(scene);
+    m_textures.uploadPreparedTextures();
     // Decoding and loading left tens of megabytes free inside the heaps (the decoder's
     // buffers, the worker thread's arena); hand them back now that loading is over.
     malloc_trim(0);
-    m_materialTextures.clear();
-    m_pendingTextures.clear();
-    for (const auto& material : scene.materials()) {
-        if (material->texture.isEmpty())
-            continue;
-        const auto texture = m_textures.constFind(material->texture);
-        if (texture != m_textures.constEnd())
-            m_materialTextures[material.get()] = &texture.value();
-        else
-            m_pendingTextures.push_back(material.get());
-    }
+    m_textures.bindMaterials(scene);
 }
 
-const std::shared_ptr<const MeshGeometry>&
-Renderer::level(const std::shared_ptr<const MeshGeometry>& geometry) const {
-    return m_coarse && geometry && geometry->coarser ? geometry->coarser : geometry;
-}
-
-void Renderer::uploadMeshes(const Scene& scene) {
-    // Which meshes are closed is worked out on another thread as well; until it is known
-    // a new mesh counts as open.
-    std::vector<std::shared_ptr<const MeshGeometry>> fresh;
-    std::unordered_map<const MeshGeometry*, bool> used;
-    for (const auto& model : scene.models()) {
-        for (const ModelMesh& mesh : model->meshes) {
-            const auto& geometry = level(mesh.geometry);
-            if (geometry && !used.count(geometry.get())) {
-                used[geometry.get()] = true;
-                if (!m_meshes.count(geometry.get()))
-                    fresh.push_back(geometry);
-            }
-        }
-    }
-    // The wedges of large meshes are laid out around the axis the tree turns about, as it
-    // lies in the model of the first use of the mesh.
-    std::vector<QVector3D> axes(fresh.size());
-    std::vector<QMatrix4x4> placements(fresh.size());
-    for (std::size_t i = 0; i < fresh.size(); ++i) {
-        if (fresh[i]->triangleCount() < SectorLayout::kMinTriangles)
-            continue;
-        for (const auto& model : scene.models()) {
-            const auto uses =
-                std::any_of(model->meshes.begin(), model->meshes.end(), [&](const ModelMesh& mesh) {
-                    return level(mesh.geometry) == fresh[i];
-                });
-            if (uses) {
-                placements[i] = model->localToScene();
-                axes[i] = placements[i].inverted().mapVector(kSceneAxis);
-                break;
-            }
-        }
-    }
-    struct MeshFacts {
-        bool closed = false;
-        SectorLayout sectors;
-    };
-    auto closedness = std::async(std::launch::async, [&fresh, &axes, &placements] {
-        std::vector<MeshFacts> facts(fresh.size());
-        for (std::size_t i = 0; i < fresh.size(); ++i) {
-            facts[i].closed = meshIsClosed(*fresh[i]);
-            if (axes[i].isNull())
-                continue;
-            // Around the turning axis itself when the mesh lies around it, otherwise around
-            // its own middle.
-            const bool surrounds = surroundsTurningAxis(*fresh[i], placements[i]);
-            facts[i].sectors = sectorLayout(*fresh[i], axes[i],
-                                            surrounds ? placements[i].inverted().map(QVector3D())
-                                                      : boundsCentre(*fresh[i]));
-            facts[i].sectors.surroundsAxis = surrounds;
-        }
-        return facts;
-    });
-    for (const auto& geometry : fresh)
-        uploadMesh(geometry, false);
-    for (auto it = m_meshes.begin(); it != m_meshes.end();) {
-        if (used.count(it->first)) {
-            ++it;
-        } else {
-            deleteMesh(it->second);
-            it = m_meshes.erase(it);
-        }
-    }
-
-    std::vector<MeshFacts> facts = closedness.get();
-    for (std::size_t i = 0; i < fresh.size(); ++i) {
-        GpuMesh& mesh = m_meshes[fresh[i].get()];
-        mesh.closed = facts[i].closed;
-        setSectorIndices(mesh, std::move(facts[i].sectors));
-    }
+void Renderer::prepareTextures(const Scene& scene, const AssetLibrary& library) {
+    m_textures.prepareTextures(scene, library);
 }
 
 void Renderer::releaseUploadedArrays(Scene& scene) {
-    for (const auto& model : scene.models()) {
-        for (const ModelMesh& mesh : model->meshes) {
-            if (!mesh.geometry || !m_meshes.count(level(mesh.geometry).get()))
-                continue;
-            // Both levels: the one not drawn now is read again if a frame ever needs it.
-            for (const MeshGeometry* released :
-                 {mesh.geometry.get(), mesh.geometry->coarser.get()}) {
-                if (!released)
-                    continue;
-                // Every geometry is made as a mutable object (by the asset library or a test)
-                // and shared read-only; its arrays are given up here, once, by their last
-                // reader.
-                auto& geometry = const_cast<MeshGeometry&>(*released);
-                std::exchange(geometry.positions, {});
-                std::exchange(geometry.normals, {});
-                std::exchange(geometry.texCoords, {});
-                std::exchange(geometry.indices, {});
-                m_releasedArrays.insert(released);
-            }
-        }
-    }
-    malloc_trim(0);
-}
-
-void Renderer::rereadReleasedLevels(Scene& scene) {
-    const AssetLibrary library(m_library ? m_library->root() : AssetLibrary().root());
-    for (const auto& model : scene.models()) {
-        const bool wanted =
-            std::any_of(model->meshes.begin(), model->meshes.end(), [this](const ModelMesh& mesh) {
-                return mesh.geometry && m_releasedArrays.count(level(mesh.geometry).get()) &&
-                       !m_meshes.count(level(mesh.geometry).get());
-            });
-        if (!wanted)
-            continue;
-        QString error;
-        const auto geometries = library.meshes(model->asset, &error);
-        if (geometries.size() != model->meshes.size()) {
-            qWarning("yelkora: the meshes of %s cannot be read again: %s", qPrintable(model->asset),
-                     qPrintable(error));
-            continue;
-        }
-        // The same meshes, fresh from the asset, bound as before.
-        for (std::size_t i = 0; i < geometries.size(); ++i) {
-            const auto& old = model->meshes[i].geometry;
-            if (old) {
-                m_releasedArrays.erase(old.get());
-                m_releasedArrays.erase(old->coarser.get());
-            }
-            model->meshes[i].geometry = geometries[i];
-        }
-    }
+    m_meshes.releaseUploadedArrays(scene);
 }
 
 void Renderer::uploadPendingTextures() {
-    // textureFor() uploads what is missing and takes the material off the list.
-    while (!m_pendingTextures.empty())
-        textureFor(*m_pendingTextures.back());
-}
-
-const Renderer::Texture* Renderer::textureFor(const Material& material) {
-    if (material.texture.isEmpty())
-        return nullptr;
-    const auto found = m_materialTextures.find(&material);
-    if (found != m_materialTextures.end())
-        return found->second;
-    // First use of a texture that was left for later, or of a material the scene gained.
-    const Texture* texture = nullptr;
-    const auto uploaded = m_textures.constFind(material.texture);
-    if (uploaded != m_textures.constEnd())
-        texture = &uploaded.value();
-    else if (m_library)
-        texture =
-            uploadTexture(material.texture, prepareTexture(m_library->image(material.texture)));
-    m_materialTextures[&material] = texture;
-    m_pendingTextures.erase(
-        std::remove(m_pendingTextures.begin(), m_pendingTextures.end(), &material),
-        m_pendingTextures.end());
-    return texture;
+    m_textures.uploadPendingTextures();
 }
 
 QSize Renderer::textureSize(const QString& key) const {
-    const auto texture = m_textures.constFind(key);
-    return texture == m_textures.constEnd() ? QSize() : texture->size;
+    return m_textures.textureSize(key);
 }
 
 void Renderer::setSamples(int samples) {
     m_samples = std::max(samples, 0);
-}
-
-void Renderer::deleteFramebuffers() {
-    const GLuint framebuffers[] = {m_msaaFbo, m_sceneFbo, m_layerFbo, m_spareFbo};
-    glDeleteFramebuffers(4, framebuffers);
-    const GLuint renderbuffers[] = {m_msaaColor, m_msaaDepth, m_sceneDepth};
-    glDeleteRenderbuffers(3, renderbuffers);
-    const GLuint textures[] = {m_sceneColor, m_layerColor, m_spareColor};
-    glDeleteTextures(3, textures);
-    m_msaaFbo = m_msaaColor = m_msaaDepth = 0;
-    m_sceneFbo = m_sceneColor = m_sceneDepth = 0;
-    m_layerFbo = m_layerColor = 0;
-    m_spareFbo = m_spareColor = 0;
-    m_keptFbo = 0;
-    m_sceneHoldsMix = false;
-    m_sceneKey.clear();
-    m_spareKey.clear();
-    deleteLampLayers();
-    m_frameSize = QSize();
-    m_fboSamples = -1;
-}
-
-void Renderer::makeColourTarget(const QSize& size, GLuint& texture, GLuint& fbo) {
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-}
-
-void Renderer::ensureFramebuffers(const QSize& size) {
-    if (size == m_frameSize && m_samples == m_fboSamples)
-        return;
-    deleteFramebuffers();
-
-    // The resolved (or directly drawn) scene. Its depth serves the single-sampled frames,
-    // which a software rasteriser draws while the scene moves even when multisampling is on.
-    makeColourTarget(size, m_sceneColor, m_sceneFbo);
-    {
-        glGenRenderbuffers(1, &m_sceneDepth);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_sceneDepth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.width(), size.height());
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  m_sceneDepth);
-    }
-    // The frame before, which trades places with the scene's; the depth goes along.
-    makeColourTarget(size, m_spareColor, m_spareFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_sceneDepth);
-
-    if (m_samples > 0) {
-        // A window surface asked for samples gets none on X11; a multisampled framebuffer
-        // object resolved by a blit does the antialiasing instead.
-        glGenFramebuffers(1, &m_msaaFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_msaaFbo);
-        glGenRenderbuffers(1, &m_msaaColor);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_msaaColor);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_RGBA8, size.width(),
-                                         size.height());
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  m_msaaColor);
-        glGenRenderbuffers(1, &m_msaaDepth);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_msaaDepth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_DEPTH24_STENCIL8,
-                                         size.width(), size.height());
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  m_msaaDepth);
-    }
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    m_frameSize = size;
-    m_fboSamples = m_samples;
-    m_pixels.assign(static_cast<std::size_t>(size.width()) * size.height() * 4, 0);
 }
 
 void Renderer::waitForEarlierBatch() {
@@ -1043,7 +230,7 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRe
     }
     m_stats.lightsUsed = m_lightCount;
     m_eye = scene.camera.localToScene().map(QVector3D());
-    for (const auto& program : m_programs)
+    for (const auto& program : m_programs.scene)
         setFrameUniforms(*program, scene);
 
     const QMatrix4x4 viewProjection =
@@ -1081,20 +268,22 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRe
         for (const ModelMesh& mesh : model->meshes) {
             if (!mesh.material || !mesh.geometry)
                 continue;
-            const GpuMesh* gpu = uploadMesh(level(mesh.geometry));
+            const GpuMesh* gpu = m_meshes.uploadMesh(m_meshes.level(mesh.geometry));
             if (gpu->indexCount == 0)
                 continue;
             // Nor does a mesh of a model that does (the tree's parts beside the dog).
             if (boxed && !meshBox(*gpu, mvp, size).intersects(region))
                 continue;
             const Material& material = *mesh.material;
-            const Texture* texture = textureFor(material);
+            const Texture* texture = m_textures.textureFor(material);
             const float scale = largestScale(*model);
             const bool polished =
                 isPolished(material) && gpu->triangleArea * scale * scale >= kFinestPolished;
             Program* program =
-                m_programs[texture ? (texture->transparent ? TexturedAlphaTest : Textured)
-                                   : (polished ? Glass : Plain)]
+                m_programs
+                    .scene[texture ? (texture->transparent ? ShaderPrograms::TexturedAlphaTest
+                                                           : ShaderPrograms::Textured)
+                                   : (polished ? ShaderPrograms::Glass : ShaderPrograms::Plain)]
                     .get();
             if (program != current) {
                 program->program.bind();
@@ -1132,7 +321,8 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRe
                     glDisable(GL_CULL_FACE);
             }
             glBindVertexArray(gpu->vao);
-            const std::size_t triangles = drawMesh(*gpu, toScene, reduced, blending);
+            const std::size_t triangles =
+                m_meshes.drawMesh(*gpu, toScene, m_eye, reduced, blending);
             ++m_stats.meshesDrawn;
             m_stats.trianglesDrawn += triangles;
             trianglesInBatch += triangles;
@@ -1175,332 +365,15 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRe
     dropBatchFence();
 }
 
-QRect Renderer::meshBox(const GpuMesh& mesh, const QMatrix4x4& mvp, const QSize& size) {
-    // A pixel's margin for rounding; multisampling never reaches past a covered pixel.
-    constexpr int kMargin = 2;
-    const QRect frame(QPoint(), size);
-    float left = 1e30f, right = -1e30f, top = 1e30f, bottom = -1e30f;
-    for (int corner = 0; corner < 8; ++corner) {
-        const QVector4D own((corner & 1 ? mesh.highest : mesh.lowest).x(),
-                            (corner & 2 ? mesh.highest : mesh.lowest).y(),
-                            (corner & 4 ? mesh.highest : mesh.lowest).z(), 1.0f);
-        const QVector4D clip = mvp * own;
-        if (clip.w() <= 1e-4f)
-            return frame; // reaches behind the camera: no bound on the screen
-        const float x = (clip.x() / clip.w() * 0.5f + 0.5f) * size.width();
-        const float y = (0.5f - clip.y() / clip.w() * 0.5f) * size.height();
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-    }
-    const auto clampToInt = [](float v) {
-        return static_cast<int>(std::clamp(v, -1e6f, 1e6f));
-    };
-    return QRect(QPoint(clampToInt(std::floor(left)) - kMargin,
-                        clampToInt(std::floor(top)) - kMargin),
-                 QPoint(clampToInt(std::ceil(right)) + kMargin,
-                        clampToInt(std::ceil(bottom)) + kMargin)) &
-           frame;
-}
-
-std::vector<QRect> Renderer::modelBoxes(const Scene& scene, const QSize& size) {
-    const QMatrix4x4 viewProjection =
-        scene.camera.projectionMatrix(size.width(), size.height()) * scene.camera.viewMatrix();
-    std::vector<QRect> boxes;
-    boxes.reserve(scene.models().size());
-    for (const auto& model : scene.models()) {
-        QRect& box = boxes.emplace_back();
-        if (!model->visible)
-            continue;
-        const QMatrix4x4 mvp = viewProjection * model->localToScene();
-        for (const ModelMesh& mesh : model->meshes) {
-            if (!mesh.geometry || !mesh.material)
-                continue;
-            const GpuMesh* gpu = uploadMesh(level(mesh.geometry));
-            box |= meshBox(*gpu, mvp, size);
-            // A glowing surface reaches as far as its halo: a cube round the halo's square,
-            // which faces the camera and is drawn a little towards it.
-            if (mayGlow(*mesh.material, scene)) {
-                const Halo halo = haloOf(*model, *gpu);
-                const QVector3D reach(1.5f * halo.radius, 1.5f * halo.radius, 1.5f * halo.radius);
-                GpuMesh around;
-                around.lowest = halo.centre - reach;
-                around.highest = halo.centre + reach;
-                box |= meshBox(around, viewProjection, size);
-            }
-        }
-    }
-    return boxes;
-}
-
-SceneKey Renderer::frameKey(const Scene& scene, const std::vector<LampGroup>& groups,
-                            const QSize& size, int samples) const {
-    SceneKey key = stillSceneKey(scene, groups);
-    key.shared.insert(key.shared.end(),
-                      {static_cast<std::uint64_t>(size.width()),
-                       static_cast<std::uint64_t>(size.height()),
-                       static_cast<std::uint64_t>(samples), static_cast<std::uint64_t>(m_coarse)});
-    for (float value :
-         {m_shading.ambientLight, m_shading.wrap, m_shading.constantAttenuation,
-          m_shading.linearAttenuation, m_shading.quadraticAttenuation, m_shading.lightSpill,
-          m_shading.skyRed, m_shading.skyGreen, m_shading.skyBlue, m_shading.skyLow,
-          m_shading.skyHigh, m_shading.haloSize, m_shading.haloStrength})
-        key.shared.push_back(std::bit_cast<std::uint32_t>(value));
-    return key;
-}
-
-namespace {
-
-// The pixels that can differ between two frames whose keys differ only in `changed` models:
-// where those models were and where they are now.
-QRect changedArea(const std::vector<std::size_t>& changed, const std::vector<QRect>& before,
-                  const std::vector<QRect>& now) {
-    QRect area;
-    for (std::size_t index : changed) {
-        if (index < before.size())
-            area |= before[index];
-        if (index < now.size())
-            area |= now[index];
-    }
-    return area;
-}
-
-// Worth drawing as a box rather than whole: beyond this share of the frame the box's own
-// costs (the copy of the frame before) outweigh what it saves.
-bool worthABox(const QRect& box, const QSize& size) {
-    return static_cast<qint64>(box.width()) * box.height() * 2 <
-           static_cast<qint64>(size.width()) * size.height();
-}
-
-} // namespace
-
-void Renderer::keepSpare() {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sceneFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_spareFbo);
-    glBlitFramebuffer(0, 0, m_frameSize.width(), m_frameSize.height(), 0, 0, m_frameSize.width(),
-                      m_frameSize.height(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    m_spareKey = m_sceneKey;
-    m_spareBoxes = m_sceneBoxes;
-    m_spareCoverage = m_sceneCoverage;
-}
-
-void Renderer::swapSpare() {
-    std::swap(m_sceneFbo, m_spareFbo);
-    std::swap(m_sceneColor, m_spareColor);
-    std::swap(m_sceneKey, m_spareKey);
-    std::swap(m_sceneBoxes, m_spareBoxes);
-    std::swap(m_sceneCoverage, m_spareCoverage);
-}
-
-void Renderer::drawStill(Scene& scene, const QSize& size, int samples) {
-    SceneKey key = frameKey(scene, {}, size, samples);
-    const QRect frame(QPoint(), size);
-    if (!m_sceneKey.empty() && key == m_sceneKey) {
-        m_lastRedrawn = QRect(); // the frame shows this scene already
-        return;
-    }
-    if (!m_spareKey.empty() && key == m_spareKey) {
-        swapSpare(); // back to the frame before (the dog's eyes open again)
-        m_lastRedrawn = QRect();
-        return;
-    }
-    std::vector<QRect> boxes = modelBoxes(scene, size);
-    QRect box = frame;
-    if (!m_sceneKey.empty()) {
-        if (const auto changed = changedModels(m_sceneKey, key))
-            box = changedArea(*changed, m_sceneBoxes, boxes);
-    }
-    if (box != frame && worthABox(box, size)) {
-        keepSpare();
-        if (!box.isEmpty())
-            drawScene(scene, size, samples, box);
-    } else {
-        drawScene(scene, size, samples);
-        box = frame;
-    }
-    m_lastRedrawn = box;
-    m_sceneKey = std::move(key);
-    m_sceneBoxes = std::move(boxes);
-}
-
-void Renderer::deleteLampLayers() {
-    glDeleteFramebuffers(1, &m_lampFbo);
-    glDeleteTextures(1, &m_lampLayers);
-    m_lampFbo = m_lampLayers = 0;
-    m_lampLayerCount = 0;
-    m_lampLayersKey.clear();
-    m_stillKey.clear();
-    m_stillFrames = 0;
-    m_lastFrameMixed = false;
-}
-
-void Renderer::buildLampLayers(Scene& scene, const QSize& size, int samples,
-                               const std::vector<LampGroup>& groups) {
-    const int layerCount = static_cast<int>(groups.size()) + 1;
-    if (layerCount != m_lampLayerCount) {
-        glDeleteFramebuffers(1, &m_lampFbo);
-        glDeleteTextures(1, &m_lampLayers);
-        glGenTextures(1, &m_lampLayers);
-        glBindTexture(GL_TEXTURE_2D_ARRAY, m_lampLayers);
-        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size.width(), size.height(), layerCount, 0,
-                     GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
-        glGenFramebuffers(1, &m_lampFbo);
-        m_lampLayerCount = layerCount;
-    }
-    // Layer 0 with every blinking colour black, then each group alone at full brightness;
-    // the colours the scene holds now are put back afterwards.
-    std::vector<Argb> saved;
-    for (const LampGroup& group : groups)
-        for (const LampGroup::Member& member : group.members)
-            saved.push_back(member.colour());
-    for (int layer = 0; layer < layerCount; ++layer) {
-        for (std::size_t g = 0; g < groups.size(); ++g) {
-            const bool lit = static_cast<int>(g) + 1 == layer;
-            for (const LampGroup::Member& member : groups[g].members)
-                member.setColour(lit ? member.full : (member.full & 0xFF000000u));
-        }
-        drawScene(scene, size, samples);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sceneFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_lampFbo);
-        glFramebufferTextureLayer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_lampLayers, 0,
-                                  layer);
-        glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(),
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
-    auto colour = saved.begin();
-    for (const LampGroup& group : groups)
-        for (const LampGroup::Member& member : group.members)
-            member.setColour(*colour++);
-    findLampTiles(size, layerCount);
-    m_sceneHoldsMix = false;
-}
-
-void Renderer::findLampTiles(const QSize& size, int layerCount) {
-    // Read once per set of layers, against a mix of the whole frame each step when only the
-    // tree's own pixels can change. A layer at a time against the base, which is read into
-    // the frame's own read-back buffer: one frame's bytes more, however many layers.
-    const std::size_t frameBytes = static_cast<std::size_t>(size.width()) * size.height() * 4;
-    m_pixels.resize(frameBytes);
-    std::vector<std::uint8_t> layer(frameBytes);
-    std::vector<char> changing;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_lampFbo);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    for (int index = 0; index < layerCount; ++index) {
-        glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_lampLayers, 0,
-                                  index);
-        glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE,
-                     index == 0 ? m_pixels.data() : layer.data());
-        if (index > 0)
-            markChangingTiles(m_pixels.data(), layer.data(), size, kLampTile, changing);
-    }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    m_lampTiles = tileRectangles(changing, size, kLampTile);
-
-    // Two triangles a rectangle, in normalised device coordinates (rows count from the
-    // bottom in the layers as in OpenGL).
-    std::vector<float> vertices;
-    vertices.reserve(m_lampTiles.size() * 12);
-    const auto ndcX = [&size](int x) {
-        return 2.0f * static_cast<float>(x) / size.width() - 1.0f;
-    };
-    const auto ndcY = [&size](int y) {
-        return 2.0f * static_cast<float>(y) / size.height() - 1.0f;
-    };
-    for (const QRect& tile : m_lampTiles) {
-        const float x0 = ndcX(tile.x()), x1 = ndcX(tile.x() + tile.width());
-        const float y0 = ndcY(tile.y()), y1 = ndcY(tile.y() + tile.height());
-        vertices.insert(vertices.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, m_lampTileBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
-                 vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    m_lampTileVertices = static_cast<GLsizei>(vertices.size() / 2);
-}
-
-bool Renderer::mixLampLayers(Scene& scene, const QSize& size, int samples) {
-    const std::vector<LampGroup> groups = lampGroups(scene);
-    if (groups.empty() || groups.size() > kMaxLampGroups) {
-        m_stillFrames = 0;
-        return false;
-    }
-    SceneKey key = frameKey(scene, groups, size, samples);
-    // Drawn over the mix: the pixels of models that have changed since the layers were drawn.
-    QRect patch;
-    if (key == m_lampLayersKey) {
-        m_stillKey.clear();
-        m_stillFrames = 0;
-    } else {
-        // Only a scene that holds still is worth the layers.
-        if (key == m_stillKey) {
-            ++m_stillFrames;
-        } else {
-            m_stillKey = key;
-            m_stillFrames = 1;
-        }
-        std::vector<QRect> boxes = modelBoxes(scene, size);
-        // A short change of a few models (the dog's blink) keeps the layers.
-        const auto changed =
-            m_lampLayersKey.empty() ? std::nullopt : changedModels(m_lampLayersKey, key);
-        if (changed)
-            patch = changedArea(*changed, m_lampLayersBoxes, boxes);
-        const bool patchable = changed && worthABox(patch, size);
-        if (m_stillFrames >= (patchable ? kStillFramesBeforeNewLayers : kStillFramesBeforeLayers)) {
-            buildLampLayers(scene, size, samples, groups);
-            m_layersCoverage = ++m_coverageCount;
-            m_lampLayersKey = std::move(key);
-            m_lampLayersBoxes = std::move(boxes);
-            m_stillKey.clear();
-            m_stillFrames = 0;
-            patch = QRect();
-        } else if (!patchable) {
-            return false;
-        }
-    }
-
-    std::array<float, kMaxLampGroups> weights{};
-    for (std::size_t g = 0; g < groups.size(); ++g)
-        weights[g] = groups[g].weight;
-    glViewport(0, 0, size.width(), size.height());
-    glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    // Outside the tiles every layer is the base, so a frame that holds a mix of these
-    // layers already holds what any mix would give there.
-    const bool tilesOnly = m_sceneHoldsMix;
-    MixProgram& mix = tilesOnly ? m_lampTileMix : m_lampMix;
-    mix.program.bind();
-    glUniform1i(mix.groupCount, static_cast<GLint>(groups.size()));
-    glUniform1fv(mix.weights, kMaxLampGroups, weights.data());
-    glActiveTexture(GL_TEXTURE0 + kTextureUnit);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, m_lampLayers);
-    glBindVertexArray(tilesOnly ? m_lampTileVao : m_emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, tilesOnly ? m_lampTileVertices : 3);
-    glBindVertexArray(0);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
-    mix.program.release();
-    m_lastMixedTiles = tilesOnly;
-    if (!patch.isEmpty())
-        drawScene(scene, size, samples, patch);
-    // Drawn over, the patch's pixels are no longer the mix's.
-    m_sceneHoldsMix = patch.isEmpty();
-    m_lastRedrawn = patch;
-    return true;
-}
-
 void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality quality) {
     if (!m_initialized || size.isEmpty())
         return;
     scene.applyAnimations(now);
     // A window grown past (or shrunk below) the coarse level's sizes swaps the levels once.
-    if (const bool coarse = coarseDetail(size, m_softwareRasterizer); coarse != m_coarse) {
-        m_coarse = coarse;
-        rereadReleasedLevels(scene);
-        uploadMeshes(scene);
+    if (const bool coarse = coarseDetail(size, m_softwareRasterizer); coarse != m_meshes.coarse()) {
+        m_meshes.setCoarse(coarse);
+        m_meshes.rereadReleasedLevels(scene, m_textures.library());
+        m_meshes.uploadMeshes(scene);
     }
     ensureFramebuffers(size);
     m_stats = {};
@@ -1566,13 +439,13 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
             makeColourTarget(size, m_layerColor, m_layerFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, m_layerFbo);
         glClear(GL_COLOR_BUFFER_BIT);
-        m_layerProgram.bind();
-        glUniform1f(m_layerOpacity, opacity);
+        m_programs.layer.bind();
+        glUniform1f(m_programs.layerOpacity, opacity);
         glBindTexture(GL_TEXTURE_2D, m_sceneColor);
         glBindVertexArray(m_emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);
-        m_layerProgram.release();
+        m_programs.layer.release();
         m_keptFbo = m_layerFbo;
     }
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -1620,24 +493,14 @@ void Renderer::release() {
         return;
     dropBatchFence();
     deleteFramebuffers();
-    for (auto& [geometry, mesh] : m_meshes)
-        deleteMesh(mesh);
-    m_meshes.clear();
-    for (const Texture& texture : std::as_const(m_textures))
-        glDeleteTextures(1, &texture.id);
-    m_textures.clear();
-    m_materialTextures.clear();
+    m_meshes.release();
+    m_textures.release();
     glDeleteVertexArrays(1, &m_emptyVao);
     m_emptyVao = 0;
-    for (auto& program : m_programs)
-        program.reset();
-    m_layerProgram.removeAllShaders();
-    m_lampMix.program.removeAllShaders();
-    m_lampTileMix.program.removeAllShaders();
     glDeleteVertexArrays(1, &m_lampTileVao);
     glDeleteBuffers(1, &m_lampTileBuffer);
     m_lampTileVao = m_lampTileBuffer = 0;
-    m_halo.reset();
+    m_programs.release();
     m_initialized = false;
 }
 

@@ -8,40 +8,40 @@
 // the meshes are loaded, then render() per frame and present() per swap; release() before
 // the context goes away. Nothing is allocated per frame: GPU objects are made at upload
 // time or when the frame size changes.
+//
+// The renderer keeps the order of a frame (render(), drawScene() in Renderer.cpp); the pieces
+// it drives live beside it: the GLSL programs (ShaderPrograms.h), the meshes and textures on
+// the GPU with their levels of detail (GpuMeshes.h, GpuTextures.h), the framebuffers, the
+// spare frame and the frames' keys (FrameBuffers.cpp), the boxes that bound a partial redraw
+// (DirtyBoxes.h), the halos (Halos.h) and the lamps' layers and their mix (LampLayers.h,
+// LampMix.cpp).
 #pragma once
 
 #include "DetailLevel.h"
+#include "GpuMeshes.h"
+#include "GpuTextures.h"
+#include "Halos.h"
 #include "LampLayers.h"
 #include "SceneModel.h"
 #include "SectorOrder.h"
+#include "ShaderPrograms.h"
 #include "TextureLevels.h"
 
 #include <array>
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <QColor>
-#include <QHash>
 #include <QImage>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <thread>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace yelkora {
 
 class AssetLibrary;
-
-// Whether the mesh is a closed, consistently wound surface (every edge, matched by position,
-// used once in each direction): then its back faces never show and can be culled, and only
-// its front side needs lighting. Open surfaces (glass panels, the rug, needles) are drawn
-// from both sides.
-bool meshIsClosed(const MeshGeometry& geometry);
 
 // How the lit material is evaluated; the scene gives colours, these give the look.
 struct ShadingParameters {
@@ -103,10 +103,10 @@ public:
     // a small window is assumed; a first frame of another size swaps the levels.
     void expectFrameSize(const QSize& size) { m_expectedFrameSize = size; }
     // Whether frames are drawn with the coarse level of the meshes that have one.
-    bool drawsCoarseDetail() const { return m_coarse; }
+    bool drawsCoarseDetail() const { return m_meshes.coarse(); }
     // Uploads the textures upload() left for later; does nothing when there are none.
     void uploadPendingTextures();
-    bool hasPendingTextures() const { return !m_pendingTextures.empty(); }
+    bool hasPendingTextures() const { return m_textures.hasPendingTextures(); }
     // 4 renders through a multisampled framebuffer, 0 draws single-sampled.
     void setSamples(int samples);
     int samples() const { return m_samples; }
@@ -135,7 +135,7 @@ public:
     QRect lastFrameRedrawn() const { return m_lastRedrawn; }
     // Large meshes drawn wedge by wedge nearest the viewer first, on by default; off, every
     // mesh is drawn whole in its own order (tests and diagnostics).
-    void setWedgeOrder(bool enabled) { m_wedgeOrder = enabled; }
+    void setWedgeOrder(bool enabled) { m_meshes.setWedgeOrder(enabled); }
     // Whether the lamps' layers are held now: only while the lamps blink on a still tree.
     bool hasLampLayers() const { return m_lampLayers != 0; }
     // Whether the layer the opacity fade is drawn into is held: only while the scene fades.
@@ -169,57 +169,14 @@ public:
     };
     const Statistics& lastFrame() const { return m_stats; }
 
-private:
-    struct GpuMesh {
-        // Held so that the address keying this entry cannot be reused by other geometry.
-        std::shared_ptr<const MeshGeometry> geometry;
-        GLuint vao = 0;
-        GLuint vertexBuffer = 0;
-        GLuint indexBuffer = 0;
-        GLsizei indexCount = 0;
-        GLenum indexType = 0;
-        bool closed = false;       // every edge shared by two faces: back faces can be culled
-        QVector3D lowest, highest; // the box around its positions, in its own units
-        // Where each wedge's triangles lie in the index buffer; empty for a mesh drawn whole.
-        SectorLayout sectors;
-        float triangleArea = 0.0f; // mean, own frame
-    };
-    struct Texture {
-        GLuint id = 0;
-        bool transparent = false; // some texel is not fully opaque
-        QSize size;               // of the largest level kept
-    };
-    struct Program {
-        QOpenGLShaderProgram program;
-        int mvp = -1, model = -1, normalMatrix = -1, eye = -1;
-        int lightVectors = -1, lightColors = -1, lightCount = -1;
-        int attenuation = -1, wrap = -1, ambientLight = -1, lightSpill = -1;
-        int diffuse = -1, ambient = -1, emissive = -1, specular = -1, shininess = -1;
-        int hasSpecular = -1, twoSided = -1, texture = -1, sky = -1, skyReach = -1;
-    };
-    // Glass: polished untextured surfaces, whose highlights and reflections are drawn per
-    // fragment.
-    enum ProgramKind { Plain, Textured, TexturedAlphaTest, Glass, ProgramCount };
+    // Texture sizes kept on the GPU (tests and diagnostics).
+    QSize textureSize(const QString& key) const;
 
-    bool buildProgram(Program& program, const QByteArray& defines, QString* error);
-    GpuMesh* uploadMesh(const std::shared_ptr<const MeshGeometry>& geometry,
-                        bool findClosed = true);
-    // The level of `geometry` that frames draw now.
-    const std::shared_ptr<const MeshGeometry>&
-    level(const std::shared_ptr<const MeshGeometry>& geometry) const;
-    // Buffers, with their closedness and wedges, for the meshes the scene draws at the
-    // current level; those no longer drawn are freed.
-    void uploadMeshes(const Scene& scene);
-    // Reads again from their assets the models whose level of detail drawn now had its
-    // arrays released before it was uploaded.
-    void rereadReleasedLevels(Scene& scene);
-    void deleteMesh(GpuMesh& mesh);
-    const Texture* uploadTexture(const QString& key, TextureLevels prepared);
-    const Texture* textureFor(const Material& material);
-    void ensureFramebuffers(const QSize& size);
-    // A colour texture of `size` and a framebuffer drawing into it.
-    void makeColourTarget(const QSize& size, GLuint& texture, GLuint& fbo);
-    void deleteFramebuffers();
+private:
+    using Program = ShaderPrograms::Program;
+    using Texture = GpuTextures::Texture;
+
+    // The frame itself (Renderer.cpp).
     void setFrameUniforms(Program& program, const Scene& scene);
     // Draws the scene into the scene framebuffer (resolved when multisampled). Given a box,
     // only the pixels inside it are drawn, from the models that reach into it; the rest of
@@ -227,10 +184,14 @@ private:
     // A reduced frame leaves out the far wedges of the large meshes.
     void drawScene(Scene& scene, const QSize& size, int samples, const QRect& box = {},
                    bool reduced = false);
-    // Where each model can show on the frame (empty for a hidden one), in pixels from the
-    // top left; a model reaching behind the camera may show anywhere.
-    std::vector<QRect> modelBoxes(const Scene& scene, const QSize& size);
-    static QRect meshBox(const GpuMesh& mesh, const QMatrix4x4& mvp, const QSize& size);
+    void waitForEarlierBatch();
+    void dropBatchFence();
+
+    // The framebuffers, the spare frame and the frames' keys (FrameBuffers.cpp).
+    void ensureFramebuffers(const QSize& size);
+    // A colour texture of `size` and a framebuffer drawing into it.
+    void makeColourTarget(const QSize& size, GLuint& texture, GLuint& fbo);
+    void deleteFramebuffers();
     // The frame's key: the scene's, with what else decides the picture (size, samples, shading).
     SceneKey frameKey(const Scene& scene, const std::vector<LampGroup>& groups, const QSize& size,
                       int samples) const;
@@ -239,69 +200,36 @@ private:
     void drawStill(Scene& scene, const QSize& size, int samples);
     void keepSpare();
     void swapSpare();
-    // Issues the draws of one mesh: whole, or wedge by wedge nearest the eye first; returns
-    // the triangles drawn.
-    std::size_t drawMesh(const GpuMesh& mesh, const QMatrix4x4& toScene, bool reduced,
-                         bool blended);
-    void setSectorIndices(GpuMesh& mesh, SectorLayout layout);
+
+    // Where each model can show on the frame (empty for a hidden one), in pixels from the
+    // top left; a model reaching behind the camera may show anywhere (DirtyBoxes.cpp).
+    std::vector<QRect> modelBoxes(const Scene& scene, const QSize& size);
+
+    // The halos of glowing surfaces (Halos.cpp).
+    Halo haloOf(const Model& model, const GpuMesh& mesh) const;
+    void drawHalos(const Scene& scene, const QMatrix4x4& viewProjection);
+
+    // The lamps' layers and the frames mixed from them (LampMix.cpp).
     // A still scene whose only change is the lamps' blink is mixed from layers drawn once;
     // false when the frame has to be drawn.
     bool mixLampLayers(Scene& scene, const QSize& size, int samples);
     void buildLampLayers(Scene& scene, const QSize& size, int samples,
                          const std::vector<LampGroup>& groups);
+    void findLampTiles(const QSize& size, int layerCount);
     void deleteLampLayers();
-    bool buildHaloProgram(QString* error);
-    // Where a glowing mesh's halo is drawn: round the middle of its box, in the scene.
-    struct Halo {
-        QVector3D centre;
-        float radius = 0.0f;
-    };
-    Halo haloOf(const Model& model, const GpuMesh& mesh) const;
-    void drawHalos(const Scene& scene, const QMatrix4x4& viewProjection);
-    void waitForEarlierBatch();
-    void dropBatchFence();
 
     ShadingParameters m_shading;
-    std::array<std::unique_ptr<Program>, ProgramCount> m_programs;
-    QOpenGLShaderProgram m_layerProgram;
-    int m_layerOpacity = -1;
-    struct MixProgram {
-        QOpenGLShaderProgram program;
-        int groupCount = -1, weights = -1;
-    };
-    bool buildMixProgram(MixProgram& target, const QString& vertexShader, QString* error);
-    void findLampTiles(const QSize& size, int layerCount);
-    MixProgram m_lampMix;     // over the whole frame
-    MixProgram m_lampTileMix; // over the tiles the lamps change
-    GLuint m_lampTileVao = 0, m_lampTileBuffer = 0;
-    GLsizei m_lampTileVertices = 0;
-    std::vector<QRect> m_lampTiles; // rows from the bottom
-    bool m_sceneHoldsMix = false;   // the scene framebuffer holds a mix of the layers
-    bool m_lastMixedTiles = false;
-    struct HaloProgram {
-        QOpenGLShaderProgram program;
-        int viewProjection = -1, centre = -1, right = -1, up = -1, eye = -1, radius = -1,
-            colour = -1;
-    };
-    std::unique_ptr<HaloProgram> m_halo;
+    ShaderPrograms m_programs;
+    GpuMeshes m_meshes;
+    GpuTextures m_textures;
     GLuint m_emptyVao = 0;
     GLsync m_batchFence = nullptr; // the last batch of the frame being drawn
-    using TextureStorage2D = void(QOPENGLF_APIENTRYP)(GLenum, GLsizei, GLenum, GLsizei, GLsizei);
-    TextureStorage2D m_textureStorage = nullptr; // null where the context lacks it
-
-    std::unordered_map<const MeshGeometry*, GpuMesh> m_meshes;
-    QHash<QString, Texture> m_textures;
-    std::unordered_map<const Material*, const Texture*> m_materialTextures;
-    std::vector<const Material*> m_pendingTextures;
-    std::unique_ptr<AssetLibrary> m_library;
 
     int m_samples = 4;
     int m_fboSamples = -1;
     int m_lastFrameSamples = 0;
     bool m_softwareRasterizer = false;
-    bool m_coarse = false; // drawing the coarse level of detail
     QSize m_expectedFrameSize{1, 1};
-    std::unordered_set<const MeshGeometry*> m_releasedArrays; // held by the scene
     QSize m_frameSize;
     GLuint m_msaaFbo = 0, m_msaaColor = 0, m_msaaDepth = 0;
     GLuint m_sceneFbo = 0, m_sceneColor = 0, m_sceneDepth = 0;
@@ -326,8 +254,12 @@ private:
     std::vector<QRect> m_lampLayersBoxes;
     SceneKey m_stillKey;   // the scene as the last frames showed it
     int m_stillFrames = 0; // frames in a row that showed it so
+    GLuint m_lampTileVao = 0, m_lampTileBuffer = 0;
+    GLsizei m_lampTileVertices = 0;
+    std::vector<QRect> m_lampTiles; // rows from the bottom
+    bool m_sceneHoldsMix = false;   // the scene framebuffer holds a mix of the layers
+    bool m_lastMixedTiles = false;
     bool m_reuseEnabled = true;
-    bool m_wedgeOrder = true;
     bool m_lastFrameMixed = false;
     bool m_shapeKept = false;
     float m_lastOpacity = -1.0f;
@@ -338,20 +270,8 @@ private:
     int m_lightCount = 0;
     QVector3D m_eye;
 
-    std::vector<QString> m_textureKeys;
-    std::vector<std::promise<TextureLevels>> m_preparedTextures;
-    std::vector<std::future<TextureLevels>> m_textureFutures;
-    // Declared after what it fills, so it is joined before those go away.
-    std::jthread m_textureWorker;
-
     std::vector<std::uint8_t> m_pixels;
     Statistics m_stats;
-
-public:
-    // Texture sizes kept on the GPU (tests and diagnostics).
-    QSize textureSize(const QString& key) const;
-
-private:
     bool m_initialized = false;
 };
 

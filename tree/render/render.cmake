@@ -6,6 +6,19 @@ add_library(yelkora_render STATIC
     ${CMAKE_CURRENT_LIST_DIR}/OffscreenGL.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Renderer.h
     ${CMAKE_CURRENT_LIST_DIR}/Renderer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShaderPrograms.h
+    ${CMAKE_CURRENT_LIST_DIR}/ShaderPrograms.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GpuMeshes.h
+    ${CMAKE_CURRENT_LIST_DIR}/GpuMeshes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GpuTextures.h
+    ${CMAKE_CURRENT_LIST_DIR}/GpuTextures.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FrameBuffers.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DirtyBoxes.h
+    ${CMAKE_CURRENT_LIST_DIR}/DirtyBoxes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Halos.h
+    ${CMAKE_CURRENT_LIST_DIR}/Halos.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LampMix.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SceneValues.h
     ${CMAKE_CURRENT_LIST_DIR}/LampLayers.h
     ${CMAKE_CURRENT_LIST_DIR}/LampLayers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SectorOrder.h
