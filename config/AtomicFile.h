@@ -15,7 +15,7 @@
 namespace yelkora {
 
 // Writes `data` as the whole new content of `path`. A path that is a link to an existing file
-// replaces that file and keeps the link. An existing file keeps its permission bits; a new one
+// replaces that file and keeps the link. An existing file keeps its permission bits (set-user-ID and set-group-ID excepted); a new one
 // gets the default ones. Returns an empty string on success, else the reason, as the system
 // words it ("No space left on device"); the temporary file is then removed.
 QString replaceFileWhole(const QString& path, QByteArrayView data);
