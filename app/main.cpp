@@ -99,8 +99,8 @@ int main(int argc, char* argv[]) {
     // ends here, before it has drawn, written or even opened the display.
     yelkora::SingleInstance instance(qgetenv("DISPLAY"));
     using Claim = yelkora::SingleInstance::Claim;
-    const Claim claim = instance.claim(kHandOverPatience);
-    if (claim == Claim::HandedOver)
+    const Claim claim = instance.claim(kHandOverPatience, &yelkora::SessionEnd::endWasRequested);
+    if (claim == Claim::HandedOver || claim == Claim::Stopped)
         return 0;
     if (claim == Claim::NoAnswer) {
         fail(instance.failure());

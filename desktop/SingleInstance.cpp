@@ -163,7 +163,8 @@ QString SingleInstance::runtimeFolder(QString* warning, const QByteArray& shared
     return {};
 }
 
-SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience) {
+SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience,
+                                            const std::function<bool()>& stop) {
     if (m_folder.isEmpty())
         return Claim::Unguarded;
     const auto deadline = Clock::now() + patience;
@@ -173,8 +174,10 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience) 
             return Claim::First;
         if (lock == Lock::Broken)
             return Claim::Unguarded;
-        if (askRunning(deadline))
+        if (askRunning(deadline, stop))
             return Claim::HandedOver;
+        if (stop && stop())
+            return Claim::Stopped;
         if (Clock::now() >= deadline) {
             m_failure = QStringLiteral("another Yelkora runs on this display but does not answer");
             return Claim::NoAnswer;
@@ -214,7 +217,7 @@ SingleInstance::Lock SingleInstance::tryLock() {
     return Lock::Broken;
 }
 
-bool SingleInstance::askRunning(Clock::time_point deadline) {
+bool SingleInstance::askRunning(Clock::time_point deadline, const std::function<bool()>& stop) {
     const QByteArray path = QFile::encodeName(socketPath());
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -239,8 +242,11 @@ bool SingleInstance::askRunning(Clock::time_point deadline) {
             return false;
         pollfd wait{socket.get(), POLLIN, 0};
         const int ready = poll(&wait, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR)
+        if (ready < 0 && errno == EINTR) {
+            if (stop && stop())
+                return false; // a signal came to end the program
             continue;
+        }
         if (ready <= 0)
             return false;
         char buffer[16];

@@ -35,6 +35,7 @@ public:
         HandedOver, // a running Yelkora has opened its panel; this one ends
         NoAnswer,   // a Yelkora holds the lock but did not answer in time
         Unguarded,  // no lock could be made (see failure()); run without the guard
+        Stopped,    // told to stop while it waited (the session is ending)
     };
 
     // The lock and the socket for the current user on `display` (spelled as $DISPLAY does),
@@ -47,8 +48,9 @@ public:
 
     // Takes the lock, or hands over to the Yelkora that holds it. While the holder is still
     // starting (locked, not yet answering), or ending, tries again until `patience` has
-    // passed; a holder that dies meanwhile leaves the lock to this process.
-    Claim claim(std::chrono::milliseconds patience);
+    // passed; a holder that dies meanwhile leaves the lock to this process. `stop`, asked
+    // while it waits, ends the wait.
+    Claim claim(std::chrono::milliseconds patience, const std::function<bool()>& stop = {});
 
     // Starts answering later starts; needs the application object and a First claim. A
     // dead run's socket file is removed first. False, with failure() set, when it cannot.
@@ -93,7 +95,8 @@ private:
     // Whether the lock this process holds is on the file that lockPath() names.
     bool lockFileIsOurs() const;
     void removeLockFile();
-    bool askRunning(std::chrono::steady_clock::time_point deadline);
+    bool askRunning(std::chrono::steady_clock::time_point deadline,
+                    const std::function<bool()>& stop);
     void serve();
 
     QString m_folder;

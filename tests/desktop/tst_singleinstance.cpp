@@ -6,6 +6,7 @@
 // guards of one process exclude each other exactly as two processes do.
 #include "SingleInstance.h"
 
+#include <atomic>
 #include <csignal>
 #include <future>
 #include <QDir>
@@ -225,6 +226,22 @@ private slots:
         QCOMPARE(second.claim(300ms), Claim::NoAnswer);
         QVERIFY(waited.elapsed() >= 300);
         QVERIFY(!second.failure().isEmpty());
+    }
+
+    // A start that waits for the running one is told to end (the session ends): it stops
+    // waiting.
+    void aWaitingStartStopsWhenToldTo() {
+        SingleInstance running(":7", m_folder->path());
+        QCOMPARE(running.claim(1s), Claim::First); // locked, never answering
+        std::atomic<bool> ending{false};
+        auto later = std::async(std::launch::async, [this, &ending] {
+            SingleInstance second(":7", m_folder->path());
+            return second.claim(10min, [&ending] { return ending.load(); });
+        });
+        QTest::qWait(200);
+        ending = true;
+        QCOMPARE(later.wait_for(20s), std::future_status::ready);
+        QCOMPARE(later.get(), Claim::Stopped);
     }
 
     // A holder that is still starting when the later one asks, then ends: the lock passes to
