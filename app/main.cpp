@@ -4,6 +4,7 @@
 // Entry routine: picks the X11 platform, creates the tree window (the main window) and runs
 // the event loop until it closes.
 #include "Countdown.h"
+#include "PlatformStart.h"
 #include "ProgramIcon.h"
 #include "RotationStep.h"
 #include "SessionEnd.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
@@ -31,6 +33,8 @@ namespace {
 constexpr char kHugePageTunable[] = "glibc.malloc.hugetlb=1";
 // How long a second start waits for the running Yelkora, which may itself be starting.
 constexpr std::chrono::seconds kHandOverPatience{30};
+// How long the end of the run waits, in all, for the notification service to take a notice.
+constexpr std::chrono::milliseconds kNoticePatience{500};
 
 void fail(const QString& message) {
     std::fprintf(stderr, "yelkora: %s\n", qPrintable(message));
@@ -84,14 +88,19 @@ void writeStartupState(const QString& path, const yelkora::TForm1& panel) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // A session can end the program at any moment, the first one included: the signals wait,
+    // blocked, through the restart below, for handlers that are in place before anything is
+    // read.
+    yelkora::SessionEnd::holdSignals();
     restartWithHugePages(argv);
+    yelkora::SessionEnd::catchSignals();
 
     // One Yelkora per user and display: a later start opens the running one's panel and
     // ends here, before it has drawn, written or even opened the display.
     yelkora::SingleInstance instance(qgetenv("DISPLAY"));
     using Claim = yelkora::SingleInstance::Claim;
-    const Claim claim = instance.claim(kHandOverPatience);
-    if (claim == Claim::HandedOver)
+    const Claim claim = instance.claim(kHandOverPatience, &yelkora::SessionEnd::endWasRequested);
+    if (claim == Claim::HandedOver || claim == Claim::Stopped)
         return 0;
     if (claim == Claim::NoAnswer) {
         fail(instance.failure());
@@ -99,19 +108,30 @@ int main(int argc, char* argv[]) {
     }
     if (claim == Claim::Unguarded)
         fail(instance.failure() + QStringLiteral("; a second start will not be noticed"));
+    // Told to end before anything was read or drawn: nothing to save.
+    if (yelkora::SessionEnd::endWasRequested())
+        return 0;
 
     // Yelkora places its own windows, keeps itself above the others and lets the pointer
     // through its transparent pixels, none of which a Wayland client may do: it runs on X11,
     // under a Wayland session through XWayland, whatever QT_QPA_PLATFORM asks for.
     QString reason;
-    if (!yelkora::X11Desktop::displayReachable(&reason)) {
+    if (!yelkora::X11Desktop::displayReachable(&reason) ||
+        !yelkora::PlatformStart::enoughDescriptors(&reason)) {
         fail(reason);
         return 1;
     }
     if (!qgetenv("QT_QPA_PLATFORM").startsWith("xcb"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
+    // The display can still go away before Qt connects to it.
+    std::optional<yelkora::PlatformStart> platformStart(
+        std::in_place,
+        QStringLiteral("cannot open the X display \"%1\" (DISPLAY)")
+            .arg(QString::fromLocal8Bit(qgetenv("DISPLAY"))),
+        [&instance] { instance.removeFiles(); });
     QApplication app(argc, argv);
+    platformStart.reset();
     if (claim == Claim::First && !instance.listen())
         fail(instance.failure() + QStringLiteral("; a second start will not be noticed"));
     // A session that ends by a signal closes the tree as Exit does, without the fade.
@@ -166,7 +186,7 @@ int main(int argc, char* argv[]) {
         tree.saveWhenDisplayLost();
         // main() does not return, so the socket would outlive the process until the next
         // start found it.
-        instance.removeSocketFile();
+        instance.removeFiles();
     });
     QObject::connect(&instance, &yelkora::SingleInstance::panelRequested, &tree,
                      &yelkora::TTreeW::openPanelAtPointer);
@@ -192,8 +212,8 @@ int main(int argc, char* argv[]) {
     tree.show();
 
     const int code = QApplication::exec();
-    if (!sessionEnding)
-        notice.waitForOpenBoxes(); // a problem met at the close is read before the end
+    // A problem met at the close is read before the end, unless the session is ending.
+    notice.finish(kNoticePatience, !sessionEnding);
     yelkora::Form1 = nullptr;
     yelkora::TreeW = nullptr;
     return code;

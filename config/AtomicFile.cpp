@@ -113,8 +113,12 @@ QString replaceFileWhole(const QString& path, QByteArrayView data) {
     if (!temporary.create(target))
         return systemError(errno);
 
+    // The old file's permission bits, without set-user-ID and set-group-ID: a settings file
+    // made a program by mistake (or by somebody else) must not stay one.
     struct stat old {};
-    if (::stat(target.constData(), &old) == 0 && ::fchmod(temporary.fd(), old.st_mode & 07777) != 0)
+    constexpr mode_t kKeptModeBits = 07777 & ~mode_t(S_ISUID | S_ISGID);
+    if (::stat(target.constData(), &old) == 0 &&
+        ::fchmod(temporary.fd(), old.st_mode & kKeptModeBits) != 0)
         return systemError(errno);
     if (!writeAllBytes(temporary.fd(), data))
         return systemError(errno);

@@ -15,9 +15,10 @@
 namespace yelkora {
 
 // Writes `data` as the whole new content of `path`. A path that is a link to an existing file
-// replaces that file and keeps the link. An existing file keeps its permission bits; a new one
-// gets the default ones. Returns an empty string on success, else the reason, as the system
-// words it ("No space left on device"); the temporary file is then removed.
+// replaces that file and keeps the link. An existing file keeps its permission bits, except
+// set-user-ID and set-group-ID; a new one gets the default ones. Returns an empty string on
+// success, else the reason, as the system words it ("No space left on device"); the temporary
+// file is then removed.
 QString replaceFileWhole(const QString& path, QByteArrayView data);
 
 // Temporary files that a killed save of `path` left behind: "<name>." followed by six letters or

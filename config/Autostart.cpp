@@ -6,9 +6,15 @@
 #include "NoticeLog.h"
 #include "UserFolders.h"
 
+#include <array>
+#include <cctype>
+#include <climits>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <unistd.h>
 
 namespace yelkora {
 
@@ -90,14 +96,49 @@ QString execValue(const QString& program) {
            quoteExecArgument(program);
 }
 
-QByteArray autostartEntry(const QString& executablePath) {
-    const QString program = QFileInfo(executablePath).absoluteFilePath();
+QString execValueOfFile(const QByteArray& programFile) {
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString program = utf8.decode(programFile);
+    if (!utf8.hasError())
+        return execValue(program);
+    // Every byte outside a few safe ones as an octal escape of printf, which the shell's
+    // single quotes pass through untouched; the "x" keeps a final newline of the name from
+    // being eaten by the command substitution.
+    QString format;
+    for (const char byte : programFile) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (std::isalnum(c) != 0 || c == '/' || c == '.' || c == '_' || c == '-')
+            format += QLatin1Char(char(c));
+        else
+            format += QStringLiteral("\\%1").arg(int(c), 3, 8, QLatin1Char('0'));
+    }
+    const QString script = QStringLiteral("p=$(printf '%1x'); exec \"${p%x}\"").arg(format);
+    return QStringLiteral("/bin/sh -c ") + quoteExecArgument(script);
+}
+
+QByteArray autostartEntry(const QByteArray& programFile) {
+    const QByteArray program = programFile.startsWith('/')
+                                   ? programFile
+                                   : QDir::currentPath().toUtf8() + '/' + programFile;
     return QByteArrayLiteral("[Desktop Entry]\n"
                              "Type=Application\n"
                              "Name=Yelkora\n"
                              "Comment=\n"
                              "Exec=") +
-           execValue(program).toUtf8() + '\n';
+           execValueOfFile(program).toUtf8() + '\n';
+}
+
+QByteArray runningProgramFile() {
+    std::array<char, PATH_MAX> buffer{};
+    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length <= 0 || length >= ssize_t(buffer.size()))
+        return QFile::encodeName(QCoreApplication::applicationFilePath());
+    QByteArray path(buffer.data(), length);
+    // The file was replaced while the program ran (a package upgrade): the new one is meant.
+    constexpr QByteArrayView kDeleted{" (deleted)"};
+    if (path.endsWith(kDeleted) && ::access(path.chopped(kDeleted.size()).constData(), X_OK) == 0)
+        path.chop(kDeleted.size());
+    return path;
 }
 
 void Switch1Switch(bool checked) {
@@ -106,7 +147,7 @@ void Switch1Switch(bool checked) {
     ShortcutPending = checked;
 }
 
-bool writeShortcutIfPending(const QString& executablePath) {
+bool writeShortcutIfPending(const QByteArray& programFile) {
     if (!ShortcutPending)
         return true;
     if (!isOurEntry(ShortcutPath))
@@ -114,7 +155,7 @@ bool writeShortcutIfPending(const QString& executablePath) {
     const QString folder = QFileInfo(ShortcutPath).absolutePath();
     if (!QDir().mkpath(folder))
         return report(ShortcutPath, QStringLiteral("cannot create the folder ") + folder);
-    if (const QString error = replaceFileWhole(ShortcutPath, autostartEntry(executablePath));
+    if (const QString error = replaceFileWhole(ShortcutPath, autostartEntry(programFile));
         !error.isEmpty())
         return report(ShortcutPath, error);
     return true;

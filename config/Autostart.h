@@ -29,17 +29,24 @@ QString quoteExecArgument(const QString& argument);
 // A path holding % goes through /bin/sh as its first argument instead, because GLib-based
 // launchers look the program up before they turn %% back into %.
 QString execValue(const QString& program);
+// The Exec value that starts the file at `programFile`, an absolute path as the file system
+// spells it. A Desktop Entry is UTF-8 text, so a path that is not UTF-8 cannot be written as
+// it is: it goes into a /bin/sh command that prints its bytes from octal escapes and runs the
+// file so named.
+QString execValueOfFile(const QByteArray& programFile);
 // The entry's text: [Desktop Entry], Type=Application, Name=Yelkora, an empty Comment and
-// the Exec value of the absolute path of `executablePath`.
-QByteArray autostartEntry(const QString& executablePath);
+// the Exec value of the absolute path of `programFile`.
+QByteArray autostartEntry(const QByteArray& programFile);
+// The running program's file, as the file system spells it, even when that is not UTF-8.
+QByteArray runningProgramFile();
 
 // The autostart box was clicked: unchecked deletes the entry (a missing one is the normal
 // case); then ShortcutPending follows the box.
 void Switch1Switch(bool checked);
 
-// The last step of the settings save: writes the entry for `executablePath` atomically when
+// The last step of the settings save: writes the entry for `programFile` atomically when
 // ShortcutPending, creating the folder if needed; the old entry stays whole when the disk is
 // full. A failure is told to the user (NoticeLog.h) and returns false; the run goes on.
-bool writeShortcutIfPending(const QString& executablePath);
+bool writeShortcutIfPending(const QByteArray& programFile);
 
 } // namespace yelkora

@@ -7,6 +7,7 @@
 #include "UserFolders.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -150,6 +151,16 @@ QByteArray keepCommentsOfRepeatedSections(QByteArray text) {
     return moved;
 }
 
+bool hasLoneSurrogate(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 // The file's bytes as UTF-8 and the encoding they came in; `damage` tells what did not decode.
 QByteArray decodeFile(QByteArray raw, Encoding& encoding, QString& damage) {
     const auto startsWith = [&](const char* mark, qsizetype length) {
@@ -162,7 +173,8 @@ QByteArray decodeFile(QByteArray raw, Encoding& encoding, QString& damage) {
         const bool odd = raw.size() % 2 != 0;
         QString decoded = decoder.decode(raw);
         raw = {};
-        if (odd || decoder.hasError())
+        // The decoder passes a lone surrogate through, and UTF-8 has no form for it.
+        if (odd || decoder.hasError() || hasLoneSurrogate(decoded))
             damage = QStringLiteral("part of its UTF-16 text does not decode");
         return decoded.toUtf8();
     }
@@ -172,6 +184,62 @@ QByteArray decodeFile(QByteArray raw, Encoding& encoding, QString& damage) {
     }
     // Other bytes are kept as they are: a Latin-1 comment goes back exactly as it came.
     return raw;
+}
+
+// clang-format off
+// The keys of "Main" whose lines the program rewrites with its own values.
+constexpr std::array<QByteArrayView, 13> kOwnedKeys{
+    "Rotate", "ts1", "ts2", "ts3", "autorun", "ontop", "Mobility",
+    "size", "rotation", "Lang", "Opacity", "top", "left"};
+// clang-format on
+
+bool isOwnedKey(QByteArrayView key) {
+    return std::any_of(kOwnedKeys.begin(), kOwnedKeys.end(), [key](QByteArrayView owned) {
+        return owned.compare(key, Qt::CaseInsensitive) == 0;
+    });
+}
+
+// A line in the form it must come back in: an entry as its key and value, each trimmed (a save
+// writes "key=value"); a section header as its name in lower case, as sections merge without
+// regard to case; anything else as it stands. Surrounding spaces never count.
+QByteArray comparable(QByteArrayView line) {
+    if (isCommentLine(line))
+        return line.toByteArray();
+    if (isSectionHeader(line)) {
+        const qsizetype close = line.indexOf(']');
+        if (line.sliced(close + 1).trimmed().isEmpty())
+            return '[' + sectionOf(line) + ']';
+        return line.toByteArray(); // text after the header is not written back
+    }
+    if (const qsizetype eq = line.indexOf('='); eq > 0)
+        return line.first(eq).trimmed().toByteArray() + '=' +
+               line.sliced(eq + 1).trimmed().toByteArray();
+    return line.toByteArray();
+}
+
+// How many lines of `original` the text `saved` does not carry: lines that hold something (not
+// blank) other than a value of the program's own keys in "Main". Order is not compared, as
+// the save keeps the file's order; a line found anywhere in `saved` is carried.
+qsizetype linesNotCarried(const QByteArray& original, const QByteArray& saved) {
+    QSet<QByteArray> kept;
+    forEachLine(saved, [&](QByteArrayView line, qsizetype, qsizetype) {
+        if (!line.isEmpty())
+            kept.insert(comparable(line));
+    });
+    qsizetype lost = 0;
+    QByteArray section;
+    forEachLine(original, [&](QByteArrayView line, qsizetype, qsizetype) {
+        if (line.isEmpty())
+            return;
+        if (isSectionHeader(line))
+            section = sectionOf(line);
+        const qsizetype eq = isCommentLine(line) || isSectionHeader(line) ? -1 : line.indexOf('=');
+        if (eq > 0 && section == "main" && isOwnedKey(line.first(eq).trimmed()))
+            return;
+        if (!kept.contains(comparable(line)))
+            ++lost;
+    });
+    return lost;
 }
 
 QByteArray encodeFile(QByteArray text, Encoding encoding) {
@@ -286,6 +354,15 @@ void SettingsFile::load(QByteArray raw) {
     text = keepCommentsOfRepeatedSections(std::move(text));
     m_ini->trailingComments = trailingCommentBlock(text);
     m_ini->data.LoadData(text.constData(), size_t(text.size()));
+    // Text that is not settings (a note, a stray line, a second value of a foreign key) has no
+    // place in what a save writes: the file is then kept aside as a damaged one is.
+    if (m_damage.isEmpty()) {
+        if (const qsizetype lost = linesNotCarried(text, unencodedText()); lost == 1)
+            m_damage = QStringLiteral("one of its lines is not a setting that can be kept");
+        else if (lost > 1)
+            m_damage =
+                QStringLiteral("%1 of its lines are not settings that can be kept").arg(lost);
+    }
 }
 
 SettingsFile::~SettingsFile() = default;
@@ -367,12 +444,16 @@ bool SettingsFile::fail(const QString& reason) {
     return false;
 }
 
-QByteArray SettingsFile::text() const {
+QByteArray SettingsFile::unencodedText() const {
     QByteArray text;
     ByteArrayWriter writer(text);
     m_ini->data.Save(writer);
     text += m_ini->trailingComments;
-    return encodeFile(std::move(text), m_ini->encoding);
+    return text;
+}
+
+QByteArray SettingsFile::text() const {
+    return encodeFile(unencodedText(), m_ini->encoding);
 }
 
 // The damaged file goes, byte for byte, to a name of its own beside it before it is replaced.

@@ -10,8 +10,9 @@
 //
 // The file is read in the encoding it was written in (UTF-8 with or without a byte order mark, or
 // UTF-16 with one, as Windows editors save "Unicode" text) and written back in that encoding.
-// A file that cannot be read whole (NUL bytes, text that does not decode) is read as far as it
-// goes and copied aside as "Settings.ini.unreadable-YYYYMMDD-HHMMSS" before it is written over.
+// A file that cannot be read whole (NUL bytes, text that does not decode, lines that are not
+// settings and would not be written back) is read as far as it goes and copied aside as
+// "Settings.ini.unreadable-YYYYMMDD-HHMMSS" before it is first written over.
 //
 // Values live in memory between the moments the file is written: once at start, when start-up
 // had to add first values, and once at the close. Each write replaces the whole file through a
@@ -112,6 +113,8 @@ private:
     void read();
     void load(QByteArray raw);
     void writeString(QAnyStringView section, QAnyStringView key, const QByteArray& value);
+    // The whole file as a save writes it, as UTF-8 before the file's own encoding.
+    QByteArray unencodedText() const;
     bool copyAside();
     bool fail(const QString& reason);
 

@@ -18,10 +18,14 @@ namespace yelkora {
 namespace {
 
 constexpr std::array kEndingSignals{SIGTERM, SIGHUP, SIGINT};
+// A write to a closed pipe and a write past the file-size limit fail instead of ending us.
+constexpr std::array kDroppedSignals{SIGPIPE, SIGXFSZ};
 
-// A signal handler and an exit handler can reach nothing but globals. These two are the
-// only ones, written on the main thread when a SessionEnd is made or destroyed.
+// A signal handler and an exit handler can reach nothing but globals. The signal handler only
+// reads them; they are written on the main thread by catchSignals() and ~SessionEnd().
 std::atomic<int> signalWriteEnd{-1};
+int signalReadEnd = -1;
+std::atomic<bool> endSignalled{false};
 std::atomic<SessionEnd*> armedForExit{nullptr};
 
 std::array<struct sigaction, kEndingSignals.size()> previousActions{};
@@ -29,6 +33,7 @@ std::array<struct sigaction, kEndingSignals.size()> previousActions{};
 // Async-signal-safe: one write() of the signal's number, errno left as it was found.
 extern "C" void onEndingSignal(int number) {
     const int savedErrno = errno;
+    endSignalled.store(true, std::memory_order_relaxed);
     const int fd = signalWriteEnd.load(std::memory_order_relaxed);
     if (fd >= 0) {
         const auto byte = static_cast<unsigned char>(number);
@@ -38,46 +43,94 @@ extern "C" void onEndingSignal(int number) {
     errno = savedErrno;
 }
 
+extern "C" void onDroppedSignal(int) {}
+
+sigset_t handledSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int number : kEndingSignals)
+        sigaddset(&set, number);
+    for (const int number : kDroppedSignals)
+        sigaddset(&set, number);
+    return set;
+}
+
+// Gives the ending signals their former handling back and closes the pipe.
+void releaseSignals() {
+    if (signalWriteEnd.load() < 0)
+        return;
+    for (std::size_t i = 0; i < kEndingSignals.size(); ++i)
+        sigaction(kEndingSignals[i], &previousActions[i], nullptr);
+    const int writeEnd = signalWriteEnd.exchange(-1);
+    close(signalReadEnd);
+    close(writeEnd);
+    signalReadEnd = -1;
+    endSignalled.store(false);
+}
+
 } // namespace
 
-SessionEnd::SessionEnd(QObject* parent) : QObject(parent) {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
-        std::fprintf(stderr, "yelkora: cannot watch for the session's end: %s\n",
-                     std::strerror(errno));
-        return;
-    }
-    m_readEnd = ends[0];
-    m_writeEnd = ends[1];
-    m_notifier = std::make_unique<QSocketNotifier>(m_readEnd, QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, &SessionEnd::readSignals);
-    signalWriteEnd.store(m_writeEnd);
+void SessionEnd::holdSignals() {
+    const sigset_t set = handledSignals();
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+}
 
-    struct sigaction action {};
-    action.sa_handler = &onEndingSignal;
-    sigemptyset(&action.sa_mask);
-    // Restarted system calls keep a signal from failing whatever the program was doing.
-    action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-        sigaction(kEndingSignals[i], nullptr, &previousActions[i]);
-        // An ignored signal stays ignored: `nohup yelkora` must outlive its terminal, and a
-        // shell starts background jobs with SIGINT ignored.
-        if (previousActions[i].sa_handler != SIG_IGN)
-            sigaction(kEndingSignals[i], &action, nullptr);
+bool SessionEnd::catchSignals() {
+    const sigset_t set = handledSignals();
+    if (signalWriteEnd.load() < 0) {
+        struct sigaction dropped {};
+        dropped.sa_handler = &onDroppedSignal;
+        sigemptyset(&dropped.sa_mask);
+        dropped.sa_flags = SA_RESTART;
+        for (const int number : kDroppedSignals)
+            sigaction(number, &dropped, nullptr);
+
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+            std::fprintf(stderr, "yelkora: cannot watch for the session's end: %s\n",
+                         std::strerror(errno));
+            sigprocmask(SIG_UNBLOCK, &set, nullptr);
+            return false;
+        }
+        signalReadEnd = ends[0];
+        signalWriteEnd.store(ends[1]);
+
+        struct sigaction action {};
+        action.sa_handler = &onEndingSignal;
+        sigemptyset(&action.sa_mask);
+        // Restarted system calls keep a signal from failing whatever the program was doing.
+        action.sa_flags = SA_RESTART;
+        for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
+            sigaction(kEndingSignals[i], nullptr, &previousActions[i]);
+            // An ignored signal stays ignored: `nohup yelkora` must outlive its terminal, and a
+            // shell starts background jobs with SIGINT ignored.
+            if (previousActions[i].sa_handler != SIG_IGN)
+                sigaction(kEndingSignals[i], &action, nullptr);
+        }
     }
+    // A signal held back until now is delivered here, to the handler.
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    return true;
+}
+
+bool SessionEnd::endWasRequested() {
+    return endSignalled.load();
+}
+
+SessionEnd::SessionEnd(QObject* parent) : QObject(parent) {
+    if (!catchSignals())
+        return;
+    m_notifier = std::make_unique<QSocketNotifier>(signalReadEnd, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &SessionEnd::readSignals);
 }
 
 SessionEnd::~SessionEnd() {
     SessionEnd* self = this;
     armedForExit.compare_exchange_strong(self, nullptr);
-    if (m_writeEnd < 0)
+    if (!m_notifier)
         return;
-    for (std::size_t i = 0; i < kEndingSignals.size(); ++i)
-        sigaction(kEndingSignals[i], &previousActions[i], nullptr);
-    signalWriteEnd.store(-1);
     m_notifier.reset();
-    close(m_readEnd);
-    close(m_writeEnd);
+    releaseSignals();
 }
 
 void SessionEnd::setSaveWhenDisplayLost(std::function<void()> save) {
@@ -99,7 +152,7 @@ void SessionEnd::runSaveAtExit() {
 void SessionEnd::readSignals() {
     unsigned char numbers[16];
     ssize_t count = 0;
-    while ((count = read(m_readEnd, numbers, sizeof numbers)) > 0) {
+    while ((count = read(signalReadEnd, numbers, sizeof numbers)) > 0) {
         for (ssize_t i = 0; i < count; ++i)
             emit endRequested(numbers[i]);
     }

@@ -7,6 +7,13 @@
 //
 // The signals are turned into a Qt signal on the event loop (a self-pipe read by a socket
 // notifier; the handler itself only write()s), so the program ends through its ordinary close.
+// The handlers go in before the program reads anything (catchSignals()); a signal that comes
+// before the application object waits in the pipe, or, earlier still, blocked (holdSignals()).
+//
+// SIGPIPE and SIGXFSZ are caught and dropped: a write to a pipe whose reader has gone (stderr
+// of a closed terminal) or past the file-size limit then fails with EPIPE or EFBIG, which the
+// writer handles (a failed save), instead of ending the program. They are caught rather than
+// ignored because an ignored signal stays ignored in the programs Yelkora starts.
 //
 // A lost X server cannot be met that way: Qt's X11 platform ends the process with exit(1)
 // from its event processing as soon as it finds the connection broken (and Xlib's I/O error
@@ -24,9 +31,21 @@ namespace yelkora {
 class SessionEnd : public QObject {
     Q_OBJECT
 public:
-    // Catches SIGTERM, SIGHUP and SIGINT until destroyed, except one the process was
-    // started with ignored (nohup, a background job); needs the application object. One at a
-    // time: the signal handler and the exit handler serve the newest one.
+    // First thing in main(): blocks the signals catchSignals() handles. A blocked signal stays
+    // pending across exec(), so one sent while the program restarts itself is not lost.
+    static void holdSignals();
+    // Catches SIGTERM, SIGHUP and SIGINT (except one the process was started with ignored:
+    // nohup, a background job) and drops SIGPIPE and SIGXFSZ, then unblocks them. Needs no
+    // application object. False when the ending signals cannot be caught.
+    static bool catchSignals();
+    // Whether an ending signal has arrived since catchSignals(): a start that has not yet
+    // read or drawn anything simply ends.
+    static bool endWasRequested();
+
+    // Reads the signals caught since catchSignals() (which it calls when nobody has) until
+    // destroyed, then gives the process its former handling of the ending signals back; needs
+    // the application object. One at a time: the signal handler and the exit handler serve
+    // the newest one.
     explicit SessionEnd(QObject* parent = nullptr);
     ~SessionEnd() override;
 
@@ -51,8 +70,6 @@ private:
     void readSignals();
     static void runSaveAtExit();
 
-    int m_readEnd = -1;
-    int m_writeEnd = -1;
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::function<void()> m_saveWhenDisplayLost;
 };

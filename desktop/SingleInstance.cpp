@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -31,6 +33,7 @@ constexpr char kPanelRequest[] = "panel\n";
 constexpr char kDone[] = "ok\n";
 constexpr qint64 kLongestRequest = 64;
 constexpr auto kRetryPause = 50ms;
+constexpr int kLockAttempts = 20;
 
 QString errnoText() {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -60,6 +63,25 @@ private:
     int m_fd;
 };
 
+// Makes `path` a private folder of this user unless it is one already; empty when it is not
+// one afterwards, with `warning` saying why.
+QString privateFolder(const QByteArray& path, QString* warning) {
+    if (mkdir(path.constData(), S_IRWXU) != 0 && errno != EEXIST) {
+        if (warning)
+            *warning =
+                QStringLiteral("cannot make %1: %2").arg(QFile::decodeName(path), errnoText());
+        return {};
+    }
+    // An existing folder of that name may have been made by somebody else to catch us.
+    if (!isPrivateFolder(path)) {
+        if (warning)
+            *warning = QStringLiteral("%1 is not a private folder of this user")
+                           .arg(QFile::decodeName(path));
+        return {};
+    }
+    return QFile::decodeName(path);
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QByteArray& display, const QString& folder)
@@ -71,10 +93,27 @@ SingleInstance::SingleInstance(const QByteArray& display, const QString& folder)
 }
 
 SingleInstance::~SingleInstance() {
-    // Closing the server removes its socket file; the lock goes with its descriptor.
+    // Closing the server removes its socket file; the lock goes with its descriptor, and its
+    // file with it.
     delete m_server;
+    removeLockFile();
     if (m_lockFd >= 0)
         close(m_lockFd);
+}
+
+bool SingleInstance::lockFileIsOurs() const {
+    struct stat held {};
+    struct stat named {};
+    return m_lockFd >= 0 && fstat(m_lockFd, &held) == 0 &&
+           lstat(QFile::encodeName(lockPath()).constData(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+void SingleInstance::removeLockFile() {
+    // Only while the lock is held on the very file the name gives: nobody else can hold it
+    // then, and a later start that opened the old file finds it unnamed and tries again.
+    if (lockFileIsOurs())
+        unlink(QFile::encodeName(lockPath()).constData());
 }
 
 QString SingleInstance::lockPath() const {
@@ -102,28 +141,30 @@ QString SingleInstance::displayKey(const QByteArray& display) {
     return QString(key).replace(unsafe, QStringLiteral("_"));
 }
 
-QString SingleInstance::runtimeFolder(QString* warning) {
+QString SingleInstance::runtimeFolder(QString* warning, const QByteArray& sharedTemporary) {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (runtime.startsWith('/') && isPrivateFolder(runtime))
         return QFile::decodeName(runtime);
-    const QByteArray fallback = "/tmp/yelkora-" + QByteArray::number(getuid());
-    if (mkdir(fallback.constData(), S_IRWXU) != 0 && errno != EEXIST) {
-        if (warning)
-            *warning =
-                QStringLiteral("cannot make %1: %2").arg(QFile::decodeName(fallback), errnoText());
-        return {};
-    }
-    // An existing folder of that name may have been made by somebody else to catch us.
-    if (!isPrivateFolder(fallback)) {
-        if (warning)
-            *warning = QStringLiteral("%1 is not a private folder of this user")
-                           .arg(QFile::decodeName(fallback));
-        return {};
-    }
-    return QFile::decodeName(fallback);
+    QString refused;
+    if (QString folder =
+            privateFolder(sharedTemporary + "/yelkora-" + QByteArray::number(getuid()), &refused);
+        !folder.isEmpty())
+        return folder;
+    // Another user can take that name first; nobody else can write in the user's own cache.
+    QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    if (!cache.startsWith('/'))
+        cache = QFile::encodeName(QDir::homePath()) + "/.cache";
+    QDir().mkpath(QFile::decodeName(cache));
+    QString cacheRefused;
+    if (QString folder = privateFolder(cache + "/yelkora", &cacheRefused); !folder.isEmpty())
+        return folder;
+    if (warning)
+        *warning = refused + QStringLiteral(", and ") + cacheRefused;
+    return {};
 }
 
-SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience) {
+SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience,
+                                            const std::function<bool()>& stop) {
     if (m_folder.isEmpty())
         return Claim::Unguarded;
     const auto deadline = Clock::now() + patience;
@@ -133,8 +174,10 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience) 
             return Claim::First;
         if (lock == Lock::Broken)
             return Claim::Unguarded;
-        if (askRunning(deadline))
+        if (askRunning(deadline, stop))
             return Claim::HandedOver;
+        if (stop && stop())
+            return Claim::Stopped;
         if (Clock::now() >= deadline) {
             m_failure = QStringLiteral("another Yelkora runs on this display but does not answer");
             return Claim::NoAnswer;
@@ -147,25 +190,34 @@ SingleInstance::Lock SingleInstance::tryLock() {
     if (m_lockFd >= 0)
         return Lock::Taken;
     const QByteArray path = QFile::encodeName(lockPath());
-    // Close-on-exec: a browser started from the panel must not inherit the lock and keep
-    // it after Yelkora has ended.
-    const int fd = open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        m_failure = QStringLiteral("cannot open %1: %2").arg(lockPath(), errnoText());
-        return Lock::Broken;
-    }
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    // The holder removes the lock file as it ends: a lock taken on a file that has lost its
+    // name meanwhile is worth nothing, so it is taken again on the file the name gives now.
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+        // Close-on-exec: a browser started from the panel must not inherit the lock and keep
+        // it after Yelkora has ended.
+        const int fd = open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            m_failure = QStringLiteral("cannot open %1: %2").arg(lockPath(), errnoText());
+            return Lock::Broken;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool held = errno == EWOULDBLOCK;
+            if (!held)
+                m_failure = QStringLiteral("cannot lock %1: %2").arg(lockPath(), errnoText());
+            close(fd);
+            return held ? Lock::Held : Lock::Broken;
+        }
         m_lockFd = fd;
-        return Lock::Taken;
+        if (lockFileIsOurs())
+            return Lock::Taken;
+        m_lockFd = -1;
+        close(fd);
     }
-    const bool held = errno == EWOULDBLOCK;
-    if (!held)
-        m_failure = QStringLiteral("cannot lock %1: %2").arg(lockPath(), errnoText());
-    close(fd);
-    return held ? Lock::Held : Lock::Broken;
+    m_failure = QStringLiteral("%1 keeps changing").arg(lockPath());
+    return Lock::Broken;
 }
 
-bool SingleInstance::askRunning(Clock::time_point deadline) {
+bool SingleInstance::askRunning(Clock::time_point deadline, const std::function<bool()>& stop) {
     const QByteArray path = QFile::encodeName(socketPath());
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -190,8 +242,11 @@ bool SingleInstance::askRunning(Clock::time_point deadline) {
             return false;
         pollfd wait{socket.get(), POLLIN, 0};
         const int ready = poll(&wait, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR)
+        if (ready < 0 && errno == EINTR) {
+            if (stop && stop())
+                return false; // a signal came to end the program
             continue;
+        }
         if (ready <= 0)
             return false;
         char buffer[16];
@@ -222,25 +277,29 @@ bool SingleInstance::listen() {
             return false;
         }
     }
-    // Owned by the application object: its notifier must not outlive the event loop.
-    m_server = new QLocalServer(QCoreApplication::instance());
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::serve);
-    if (!m_server->listen(socketPath())) {
+    auto server = std::make_unique<QLocalServer>();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(socketPath())) {
         m_failure =
-            QStringLiteral("cannot listen on %1: %2").arg(socketPath(), m_server->errorString());
-        delete m_server;
+            QStringLiteral("cannot listen on %1: %2").arg(socketPath(), server->errorString());
         return false;
     }
+    // Owned by the application object from now on: its notifier must not outlive the event
+    // loop. Only a listening server is kept, so m_server is null or listening.
+    server->setParent(QCoreApplication::instance());
+    m_server = server.release();
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::serve);
     return true;
 }
 
-void SingleInstance::removeSocketFile() {
-    if (m_lockFd < 0 || !m_server || !m_server->isListening())
+void SingleInstance::removeFiles() {
+    if (m_lockFd < 0)
         return;
     // The server itself is left alone: it goes with the process, and its own close would
     // find the name gone and leave it so.
-    unlink(QFile::encodeName(socketPath()).constData());
+    if (m_server && m_server->isListening())
+        unlink(QFile::encodeName(socketPath()).constData());
+    removeLockFile();
 }
 
 void SingleInstance::serve() {

@@ -6,8 +6,11 @@
 
 #include <QApplication>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QThread>
+#include <QTimer>
 #include <QVariantMap>
 
 namespace yelkora {
@@ -18,7 +21,7 @@ constexpr char kService[] = "org.freedesktop.Notifications";
 constexpr char kPath[] = "/org/freedesktop/Notifications";
 constexpr char kInterface[] = "org.freedesktop.Notifications";
 // A service that has not answered by then is taken as absent; the box shows instead.
-constexpr int kReplyTimeoutMs = 3000;
+constexpr std::chrono::milliseconds kReplyTimeout{3000};
 constexpr int kLeaveItToTheServer = -1; // the notification's own expiry
 
 // The notice log's single receiver and the handler it replaced: the message handler is a plain
@@ -38,9 +41,10 @@ QString sentence(const QString& message) {
 
 } // namespace
 
-UserNotice::UserNotice(QObject* parent) : QObject(parent) {}
+UserNotice::UserNotice(QObject* parent) : QObject(parent), m_replyTimeout(kReplyTimeout) {}
 
-UserNotice::UserNotice(const QDBusConnection& bus, QObject* parent) : QObject(parent), m_bus(bus) {}
+UserNotice::UserNotice(const QDBusConnection& bus, QObject* parent)
+    : QObject(parent), m_bus(bus), m_replyTimeout(kReplyTimeout) {}
 
 UserNotice::~UserNotice() {
     if (m_loggingHere) {
@@ -62,24 +66,48 @@ bool UserNotice::notify(const QString& body) {
     call << QStringLiteral("Yelkora") << 0u << QStringLiteral("dialog-warning")
          << QStringLiteral("Yelkora") << body << QStringList() << QVariantMap()
          << kLeaveItToTheServer;
-    // Waited for, so that a notice sent at the close is out before the program ends.
-    const QDBusMessage reply = m_bus->call(call, QDBus::Block, kReplyTimeoutMs);
-    return reply.type() == QDBusMessage::ReplyMessage;
+    auto* watcher =
+        new QDBusPendingCallWatcher(m_bus->asyncCall(call, int(m_replyTimeout.count())), this);
+    m_unanswered.insert(watcher, body);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, &UserNotice::answered);
+    return true;
 }
 
-UserNotice::Shown UserNotice::tell(const QString& message) {
-    const QString body = sentence(message);
-    if (notify(body))
-        return Shown::Notification;
+void UserNotice::answered(QDBusPendingCallWatcher* watcher) {
+    const QString body = m_unanswered.take(watcher);
+    watcher->deleteLater();
+    // An error answer is also what a call that timed out gets.
+    if (watcher->isError())
+        showBox(body);
+    if (m_unanswered.isEmpty() && m_waiting)
+        m_waiting->quit();
+}
+
+void UserNotice::showBox(const QString& body) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return Shown::Nowhere;
+        return;
     auto* box =
         new QMessageBox(QMessageBox::Warning, QStringLiteral("Yelkora"), body, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // A message box is modal by default, which would lock the tree and its panel until the
+    // box is closed; this one waits beside them.
+    box->setWindowModality(Qt::NonModal);
     // Above the tree window, which itself may stay on top.
     box->setWindowFlag(Qt::WindowStaysOnTopHint);
     box->show();
     m_boxes.append(box);
+}
+
+UserNotice::Shown UserNotice::tell(const QString& message) {
+    const QString body = sentence(message);
+    if (m_told.contains(body))
+        return Shown::AlreadyTold;
+    m_told.insert(body);
+    if (notify(body))
+        return Shown::Notification;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return Shown::Nowhere;
+    showBox(body);
     return Shown::MessageBox;
 }
 
@@ -110,7 +138,22 @@ void UserNotice::handleMessage(QtMsgType type, const QMessageLogContext& context
             receiver, [receiver, message] { receiver->tell(message); }, Qt::QueuedConnection);
 }
 
-void UserNotice::waitForOpenBoxes() {
+void UserNotice::finish(std::chrono::milliseconds limit, bool waitForBoxes) {
+    if (!m_unanswered.isEmpty()) {
+        QEventLoop loop;
+        QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+        m_waiting = &loop;
+        loop.exec();
+        m_waiting = nullptr;
+    }
+    // The service has not answered in time: taken as absent, as at any other moment.
+    const QList<QString> unanswered = m_unanswered.values();
+    qDeleteAll(m_unanswered.keyBegin(), m_unanswered.keyEnd());
+    m_unanswered.clear();
+    if (!waitForBoxes)
+        return;
+    for (const QString& body : unanswered)
+        showBox(body);
     for (const QPointer<QMessageBox>& box : std::as_const(m_boxes))
         if (box && box->isVisible())
             box->exec();

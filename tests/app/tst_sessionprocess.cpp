@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <QDir>
 #include <QDirIterator>
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 #include <xcb/shape.h>
@@ -225,8 +227,14 @@ class TestSessionProcess : public QObject {
     QString runtimeFolder() const { return m_home->filePath("runtime"); }
     QString configFolder(const QString& name = "config") const { return m_home->filePath(name); }
     QString settingsPath() const { return configFolder() + "/Festafir/Settings.ini"; }
+    // The program's lock and socket files (the session bus may keep a folder beside them).
+    QStringList ourRuntimeFiles() const {
+        return QDir(runtimeFolder()).entryList({"yelkora-*"}, QDir::AllEntries | QDir::System);
+    }
 
-    void launch(QProcess& program, const QString& config = "config") {
+    // `setUp` runs in the child before the program starts (limits, standard streams).
+    void launch(QProcess& program, const QString& config = "config",
+                std::function<void()> setUp = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", m_display->name());
         env.insert("XDG_CONFIG_HOME", configFolder(config));
@@ -236,9 +244,11 @@ class TestSessionProcess : public QObject {
         program.setProcessEnvironment(env);
         // As from a desktop's launcher: a test runner in the background may ignore SIGINT or
         // SIGHUP, which the program would rightly keep ignoring.
-        program.setChildProcessModifier([] {
+        program.setChildProcessModifier([setUp] {
             std::signal(SIGINT, SIG_DFL);
             std::signal(SIGHUP, SIG_DFL);
+            if (setUp)
+                setUp();
         });
         program.start(kProgram, {});
     }
@@ -290,6 +300,21 @@ class TestSessionProcess : public QObject {
             waitFor([&] { return x.geometry(tree).topLeft() == before.topLeft() + delta; }, 10000));
     }
 
+    // Whether the process holds SIGTERM back or catches it (no longer the default action).
+    static bool takesSigterm(qint64 pid) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        constexpr quint64 kSigterm = quint64(1) << (SIGTERM - 1);
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("SigBlk:") || line.startsWith("SigCgt:")) {
+                if (line.mid(7).trimmed().toULongLong(nullptr, 16) & kSigterm)
+                    return true;
+            }
+        }
+        return false;
+    }
+
     static void endWith(QProcess& program, int signalNumber) {
         QVERIFY(::kill(static_cast<pid_t>(program.processId()), signalNumber) == 0);
         QVERIFY(program.waitForFinished(30000));
@@ -338,8 +363,103 @@ private slots:
         const QMap<QString, QString> keys = iniKeys(settingsPath());
         QCOMPARE(keys.value("left").toInt(), kFirstRunPlace.x() + kDrag.x());
         QCOMPARE(keys.value("top").toInt(), kFirstRunPlace.y() + kDrag.y());
-        QVERIFY(
-            !QFile::exists(runtimeFolder() + "/yelkora-" + m_display->name().mid(1) + ".socket"));
+        // Neither the socket nor the lock file stays behind.
+        QCOMPARE(ourRuntimeFiles(), QStringList());
+    }
+
+    // A signal while the program starts, even before it has restarted itself, ends it
+    // cleanly: with code 0, before it has read or drawn anything, and nothing left behind.
+    void aSignalDuringTheStartEndsItCleanly() {
+        QProcess program;
+        launch(program);
+        QVERIFY(program.waitForStarted());
+        // As soon as the signal is held or caught: from the first lines of main() on.
+        QVERIFY(waitFor([&] { return takesSigterm(program.processId()); }, 20000));
+        const qint64 pid = program.processId();
+        endWith(program, SIGTERM);
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        // It ended there: before it read the settings or opened the display.
+        QVERIFY(!QFile::exists(configFolder()));
+        QVERIFY(!m_display->wasConnectedBy(pid));
+        QCOMPARE(ourRuntimeFiles(), QStringList());
+    }
+
+    // With stderr on a pipe whose reader has gone, the first notice (a settings file that
+    // cannot be written) would end the program by SIGPIPE; nor does a SIGPIPE sent by hand.
+    void aBrokenPipeEndsNothing() {
+        QVERIFY(QDir().mkpath(configFolder() + "/Festafir"));
+        QFile settings(settingsPath());
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[Main]\nsize=600\n");
+        settings.close();
+        QVERIFY(settings.setPermissions(QFile::ReadOwner));
+        X11 x(m_display->name());
+        QVERIFY(x.ok());
+        QProcess program;
+        launch(program, "config", [] {
+            int ends[2];
+            if (pipe(ends) == 0) {
+                dup2(ends[1], STDERR_FILENO);
+                close(ends[0]);
+                close(ends[1]);
+            }
+        });
+        QVERIFY(program.waitForStarted());
+        QVERIFY(waitFor([&] { return firstFrameShown(program); }, 60000));
+        QVERIFY(::kill(static_cast<pid_t>(program.processId()), SIGPIPE) == 0);
+        QVERIFY(!program.waitForFinished(1000));
+        QCOMPARE(x.windows("Form2", program.processId()).size(), 1);
+        endWith(program, SIGTERM);
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+    }
+
+    // Below a few dozen open files the X11 platform would hang for good; the program says so
+    // and ends instead.
+    void aTooLowDescriptorLimitIsAClearError() {
+        QProcess program;
+        launch(program, "config", [] {
+            const rlimit limit{12, 12};
+            setrlimit(RLIMIT_NOFILE, &limit);
+        });
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QCOMPARE(program.readAllStandardError(),
+                 QByteArray("yelkora: only 12 files may be open at once (ulimit -n); Yelkora needs "
+                            "64\n"));
+        QCOMPARE(ourRuntimeFiles(), QStringList());
+    }
+
+    // A file-size limit smaller than the settings file: the save fails with a clear line, the
+    // old file stays as it was, no temporary file is left, and the run goes on to its end.
+    void aFileSizeLimitFailsTheSaveClearly() {
+        QByteArray big = "[Main]\nsize=600\n[Foreign]\n";
+        while (big.size() < 1200 * 1024)
+            big += "key" + QByteArray::number(big.size()) + "=" + QByteArray(60, 'v') + "\n";
+        QVERIFY(QDir().mkpath(configFolder() + "/Festafir"));
+        QFile settings(settingsPath());
+        QVERIFY(settings.open(QIODevice::WriteOnly) && settings.write(big) == big.size());
+        settings.close();
+        QProcess program;
+        launch(program, "config", [] {
+            const rlimit limit{200 * 1024, 200 * 1024};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        QVERIFY(program.waitForStarted());
+        QVERIFY(waitFor([&] { return firstFrameShown(program); }, 60000));
+        endWith(program, SIGTERM);
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        QVERIFY2(errors.contains("yelkora: cannot save settings to " + settingsPath() +
+                                 ": File too large"),
+                 qPrintable(errors));
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QVERIFY(settings.readAll() == big);
+        QCOMPARE(QDir(configFolder() + "/Festafir").entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"Settings.ini"});
     }
 
     // At logout the X server goes away under the program. The settings are saved all the same.
@@ -359,9 +479,9 @@ private slots:
         const QMap<QString, QString> keys = iniKeys(settingsPath());
         QCOMPARE(keys.value("left").toInt(), kFirstRunPlace.x() + kDrag.x());
         QCOMPARE(keys.value("top").toInt(), kFirstRunPlace.y() + kDrag.y());
-        // And leaves no socket behind for the next start to clear away.
-        const QStringList left = QDir(runtimeFolder()).entryList(QDir::System | QDir::Files);
-        QVERIFY2(left.filter(".socket").isEmpty(), qPrintable(left.join(' ')));
+        // And leaves neither socket nor lock file behind for the next start to clear away.
+        const QStringList left = ourRuntimeFiles();
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
     }
 
     // A save that fails then is told on stderr alone: a message box would need the display.

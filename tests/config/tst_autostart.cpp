@@ -5,11 +5,14 @@
 #include "GLibDesktopEntry.h"
 #include "TemporaryConfigFolder.h"
 
+#include <fcntl.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace yelkora;
 using namespace yelkora::test;
@@ -73,9 +76,10 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, exec);
         QCOMPARE(execValue(path), exec);
-        QCOMPARE(execLine(autostartEntry(path)), exec);
+        QCOMPARE(execValueOfFile(QFile::encodeName(path)), exec);
+        QCOMPARE(execLine(autostartEntry(QFile::encodeName(path))), exec);
 
-        QVERIFY(writeAll(entryPath(), autostartEntry(path)));
+        QVERIFY(writeAll(entryPath(), autostartEntry(QFile::encodeName(path))));
         const GLibCommand command = glibCommand(entryPath());
         QVERIFY2(command.error.isEmpty(), qPrintable(command.error));
         // A percent sends the path through the shell as $0, which it then runs.
@@ -95,13 +99,13 @@ private slots:
 
     void checkingWritesTheEntryAtTheEnd() {
         const QString program = m_config.path() + "/odd \"dir\" $HOME/yelkora";
-        QVERIFY(writeShortcutIfPending(program)); // not pending: nothing to do
+        QVERIFY(writeShortcutIfPending(QFile::encodeName(program))); // not pending: nothing to do
         QVERIFY(!QFile::exists(entryPath()));
 
         Switch1Switch(true);
         QVERIFY(ShortcutPending);
         QVERIFY(!QFile::exists(entryPath())); // not before the run ends
-        QVERIFY(writeShortcutIfPending(program));
+        QVERIFY(writeShortcutIfPending(QFile::encodeName(program)));
         const QByteArray entry = readAll(entryPath());
         QCOMPARE(glibCommand(entryPath()).argv, QStringList{program});
         QVERIFY(entry.startsWith("[Desktop Entry]\nType=Application\nName=Yelkora\nComment=\n"));
@@ -189,12 +193,56 @@ private slots:
         {
             const FileSizeLimit full(rlim_t(oldEntry.size()));
             QVERIFY(full.active());
-            written = writeShortcutIfPending(program);
+            written = writeShortcutIfPending(QFile::encodeName(program));
         }
         QVERIFY(!written);
         QCOMPARE(readAll(entryPath()), oldEntry);
         QCOMPARE(QDir(m_config.path() + "/autostart").entryList(QDir::Files | QDir::Hidden),
                  QStringList{"Yelkora.desktop"});
+    }
+
+    // A folder whose name is not UTF-8 (an old Latin-1 disk) cannot be written into the
+    // entry, which is UTF-8 text: the shell prints the name's bytes from escapes and starts the
+    // file so named. The entry is valid, GLib takes it, and launching it starts that file.
+    void aPathThatIsNotUtf8IsStartedThroughTheShell_data() {
+        QTest::addColumn<QByteArray>("folder");
+        QTest::newRow("Latin-1 letters") << QByteArray("caf\xE9 \xE0 la cr\xE8me");
+        QTest::newRow("a broken byte with quotes, a percent and a newline at the end")
+            << QByteArray("\xFF'\"$x`% \\\n");
+    }
+    void aPathThatIsNotUtf8IsStartedThroughTheShell() {
+        QFETCH(QByteArray, folder);
+        const QString gio = QStandardPaths::findExecutable("gio");
+        const QString validate = QStandardPaths::findExecutable("desktop-file-validate");
+        QVERIFY2(!gio.isEmpty() && !validate.isEmpty(), "gio and desktop-file-validate are needed");
+        const QByteArray marker = QFile::encodeName(m_config.path()) + "/started";
+        const QByteArray dir = QFile::encodeName(m_config.path()) + '/' + folder;
+        const QByteArray program = dir + "/yelkora";
+        QVERIFY(mkdir(dir.constData(), 0700) == 0);
+        const QByteArray script = "#!/bin/sh\nprintf '%s' \"$0\" > '" + marker + "'\n";
+        const int fd = ::open(program.constData(), O_WRONLY | O_CREAT | O_EXCL, 0700);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, script.constData(), script.size()), ssize_t(script.size()));
+        ::close(fd);
+
+        Switch1Switch(true);
+        QVERIFY(writeShortcutIfPending(program));
+        const QByteArray entry = readAll(entryPath());
+        QVERIFY2(QString::fromUtf8(entry).toUtf8() == entry, entry.constData()); // UTF-8 text
+        QVERIFY2(execLine(entry).startsWith("/bin/sh -c "), entry.constData());
+        QString refusal;
+        QVERIFY2(glibAcceptsEntry(entryPath(), &refusal), qPrintable(refusal));
+        QProcess check;
+        check.start(validate, {entryPath()});
+        QVERIFY(check.waitForFinished());
+        QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput().constData());
+
+        QProcess launch;
+        launch.start(gio, {"launch", entryPath()});
+        QVERIFY(launch.waitForFinished());
+        QVERIFY2(launch.exitCode() == 0, launch.readAllStandardError().constData());
+        QTRY_VERIFY_WITH_TIMEOUT(!readAll(QFile::decodeName(marker)).isEmpty(), 10000);
+        QCOMPARE(readAll(QFile::decodeName(marker)), program);
     }
 
     // GLib's launcher, used by several desktops to start autostart entries, must start exactly
@@ -220,7 +268,7 @@ private slots:
         QVERIFY(
             QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         Switch1Switch(true);
-        QVERIFY(writeShortcutIfPending(program));
+        QVERIFY(writeShortcutIfPending(QFile::encodeName(program)));
 
         QString refusal;
         QVERIFY2(glibAcceptsEntry(entryPath(), &refusal), qPrintable(refusal));

@@ -13,6 +13,7 @@
 #include <QStringDecoder>
 #include <QTest>
 #include <QThread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace yelkora;
@@ -503,6 +504,90 @@ private slots:
         QCOMPARE(loadStartupValues(reloaded, kScreen, kTreeAngle), values);
         QVERIFY(reloaded.save());
         QCOMPARE(readAll(settingsPath()), saved);
+    }
+
+    // Whatever a save would not write back, byte for byte apart from the program's own values,
+    // is kept aside first: a note saved under the wrong name, a stray line, a second value of a
+    // foreign key, a UTF-16 surrogate that has no other half. Told once; the next save finds
+    // nothing more to keep aside. Forms a save merely tidies lose nothing and keep nothing.
+    void linesASaveWouldLoseAreKeptAsideFirst_data() {
+        QTest::addColumn<QByteArray>("original");
+        QTest::addColumn<bool>("keptAside");
+        QByteArray loneSurrogate("\xFF\xFE");
+        for (const char16_t c : u"[Main]\r\nsize=700\r\n[Window]\r\ntitle=a\xD800"
+                                u"b\r\n")
+            if (c != 0)
+                loneSurrogate += QByteArray(reinterpret_cast<const char*>(&c), 2);
+        // clang-format off
+        QTest::newRow("plain text, no settings at all")
+            << QByteArray("Shopping list\nmilk, bread\n")                                << true;
+        QTest::newRow("a stray line inside [Main]")
+            << QByteArray("[Main]\nsize=700\nremember: the big tree\nLang=1\n")        << true;
+        QTest::newRow("a long line without =")
+            << QByteArray(1 << 20, 'w') + "\n[Main]\nsize=700\n"                       << true;
+        QTest::newRow("a foreign key given twice")
+            << QByteArray("[Window]\ngeometry=a\ngeometry=b\n[Main]\nsize=700\n")      << true;
+        QTest::newRow("text after a section header")
+            << QByteArray("[Window] the laptop\ngeometry=a\n")                          << true;
+        QTest::newRow("a lone UTF-16 surrogate in a value")                   << loneSurrogate << true;
+        QTest::newRow("spaces around = and before lines")
+            << QByteArray("[Window]\n  geometry = a b \n[main]\n size = 700\n")       << false;
+        QTest::newRow("one of our keys given twice")
+            << QByteArray("[Main]\nsize=700\nsize=600\n")                              << false;
+        QTest::newRow("[Main] opened twice in another case")
+            << QByteArray("[Main]\nsize=700\n[MAIN]\nLang=1\n")                        << false;
+        // clang-format on
+    }
+    void linesASaveWouldLoseAreKeptAsideFirst() {
+        QFETCH(QByteArray, original);
+        QFETCH(bool, keptAside);
+        QVERIFY(writeAll(settingsPath(), original));
+        SettingsFile file;
+        QCOMPARE(file.damage().isEmpty(), !keptAside);
+        SettingsValues values = loadStartupValues(file, kScreen, kTreeAngle);
+        const QStringList aside = QDir(m_config.path() + "/Festafir")
+                                      .entryList({"Settings.ini.unreadable-*"}, QDir::Files);
+        QCOMPARE(aside.size(), keptAside ? 1 : 0);
+        QCOMPARE(g_warnings.size(), keptAside ? 1 : 0);
+        if (keptAside) {
+            const QString asidePath = m_config.path() + "/Festafir/" + aside.first();
+            QCOMPARE(readAll(asidePath), original);
+            QVERIFY2(g_warnings.first().contains("could not be read whole") &&
+                         g_warnings.first().endsWith(asidePath),
+                     qPrintable(g_warnings.first()));
+        }
+        // The close reads the file afresh and saves again: nothing more is kept aside or told.
+        values.rotate = 12;
+        SettingsFile atClose;
+        QVERIFY(atClose.damage().isEmpty());
+        QVERIFY(writeSettings(atClose, values));
+        QCOMPARE(g_warnings.size(), keptAside ? 1 : 0);
+        QCOMPARE(QDir(m_config.path() + "/Festafir").entryList({"Settings.ini.*"}, QDir::Files),
+                 aside);
+    }
+
+    // A settings file given the set-user-ID or set-group-ID bit (by mistake, or by somebody
+    // hoping for it) loses them at the next save; the permission bits stay.
+    void aSaveDropsSetUserAndGroupIds_data() {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::newRow("set-user-ID on a file everybody may write") << 04777 << 0777;
+        QTest::newRow("set-group-ID") << 02750 << 0750;
+        QTest::newRow("plain permission bits stay") << 0640 << 0640;
+    }
+    void aSaveDropsSetUserAndGroupIds() {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QVERIFY(writeAll(settingsPath(), fixture("settings-foreign.ini")));
+        const QByteArray path = QFile::encodeName(settingsPath());
+        QVERIFY(chmod(path.constData(), mode_t(before)) == 0);
+        struct stat info {};
+        QVERIFY(stat(path.constData(), &info) == 0 && (info.st_mode & 07777) == mode_t(before));
+        SettingsFile file;
+        loadStartupValues(file, kScreen, kTreeAngle); // adds first values: a save
+        QVERIFY(file.errorString().isEmpty());
+        QVERIFY(stat(path.constData(), &info) == 0);
+        QCOMPARE(int(info.st_mode & 07777), after);
     }
 
     // A damaged value still falls back as the key table says, with no first value put in.

@@ -5,9 +5,11 @@
 // own handling of them is given back afterwards.
 #include "SessionEnd.h"
 
+#include <cerrno>
 #include <csignal>
 #include <QSignalSpy>
 #include <QtTest>
+#include <unistd.h>
 
 using yelkora::SessionEnd;
 
@@ -69,6 +71,40 @@ private slots:
             QVERIFY(!handledBy(number, SIG_DFL));
         }
         QVERIFY(handledBy(number, SIG_DFL));
+    }
+
+    // A signal that comes while the program starts (restarting itself, before the application
+    // object exists) waits, held back, then in the pipe, and is told once there is a reader.
+    void aSignalDuringTheStartWaitsForTheReader() {
+        SessionEnd::holdSignals();
+        std::raise(SIGTERM); // pending: the default action would end this test
+        QVERIFY(SessionEnd::catchSignals());
+        QVERIFY(SessionEnd::endWasRequested());
+        SessionEnd session;
+        QSignalSpy requested(&session, &SessionEnd::endRequested);
+        QTRY_COMPARE_WITH_TIMEOUT(requested.count(), 1, 5000);
+        QCOMPARE(requested.first().first().toInt(), int(SIGTERM));
+    }
+
+    // A write to a pipe nobody reads and one past the file-size limit fail with an error the
+    // writer handles; the signals that come with them end nothing. They are caught, not
+    // ignored, so the programs started from here get the default handling back.
+    void brokenPipesAndFileLimitsEndNothing_data() {
+        QTest::addColumn<int>("number");
+        QTest::newRow("SIGPIPE") << int(SIGPIPE);
+        QTest::newRow("SIGXFSZ") << int(SIGXFSZ);
+    }
+    void brokenPipesAndFileLimitsEndNothing() {
+        QFETCH(int, number);
+        SessionEnd session;
+        QVERIFY(!handledBy(number, SIG_DFL) && !handledBy(number, SIG_IGN));
+        QCOMPARE(std::raise(number), 0);
+        int ends[2];
+        QVERIFY(pipe(ends) == 0);
+        close(ends[0]);
+        QCOMPARE(write(ends[1], "x", 1), ssize_t(-1));
+        QCOMPARE(errno, EPIPE);
+        close(ends[1]);
     }
 
     void manySignalsAtOnceAreAllTold() {

@@ -6,8 +6,10 @@
 // guards of one process exclude each other exactly as two processes do.
 #include "SingleInstance.h"
 
+#include <atomic>
 #include <csignal>
 #include <future>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -87,12 +89,109 @@ private slots:
         if (trusted) {
             QCOMPARE(folder, m_folder->path());
         } else {
-            // The fallback, if it can be had, is the user's own private folder under /tmp.
+            // The fallback, if it can be had, is the user's own private folder under /tmp (or,
+            // when that is taken, in the user's cache).
             QVERIFY(folder != m_folder->path());
-            QVERIFY2(folder.isEmpty() || folder == QStringLiteral("/tmp/yelkora-%1").arg(getuid()),
+            QVERIFY2(folder.isEmpty() ||
+                         folder == QStringLiteral("/tmp/yelkora-%1").arg(getuid()) ||
+                         folder.endsWith("/yelkora"),
                      qPrintable(folder));
             QVERIFY(!folder.isEmpty() || !warning.isEmpty());
         }
+    }
+
+    // Without a usable $XDG_RUNTIME_DIR the guard lives in /tmp/yelkora-<uid>; when somebody
+    // else got that name first, in the user's own cache, never unguarded.
+    void aForeignSharedFolderFallsBackToTheCache_data() {
+        QTest::addColumn<QString>("shared");
+        QTest::newRow("none yet: made private for this user") << "missing";
+        QTest::newRow("one of ours others can enter") << "open";
+        QTest::newRow("one of another user's") << "foreign";
+    }
+    void aForeignSharedFolderFallsBackToTheCache() {
+        QFETCH(QString, shared);
+        const QByteArray tmp = QFile::encodeName(m_folder->filePath("tmp"));
+        const QByteArray cache = QFile::encodeName(m_folder->filePath("cache"));
+        const QByteArray named = tmp + "/yelkora-" + QByteArray::number(getuid());
+        QVERIFY(mkdir(tmp.constData(), 01777) == 0);
+        if (shared != "missing") {
+            QVERIFY(mkdir(named.constData(), 0755) == 0);
+            if (shared == "foreign" &&
+                (getuid() != 0 || chown(named.constData(), 65534, 65534) != 0))
+                QSKIP("needs root to make a folder of another user");
+        }
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_CACHE_HOME", cache);
+        QString warning;
+        const QString folder = SingleInstance::runtimeFolder(&warning, tmp);
+        const QString again = SingleInstance::runtimeFolder(nullptr, tmp);
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        qputenv("XDG_CACHE_HOME", savedCache);
+
+        const QString wanted = QFile::decodeName(shared == "missing" ? named : cache + "/yelkora");
+        QCOMPARE(folder, wanted);
+        QCOMPARE(again, folder); // every start finds the same one
+        struct stat info {};
+        QVERIFY(lstat(QFile::encodeName(folder).constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0700));
+        // Still one tree: the second start finds the first one's lock there.
+        SingleInstance first(":7", folder);
+        SingleInstance second(":7", again);
+        QCOMPARE(first.claim(1s), Claim::First);
+        QCOMPARE(second.claim(100ms), Claim::NoAnswer);
+    }
+
+    // The lock file goes with its holder, as the socket does; one that another start holds is
+    // never removed.
+    void theLockFileGoesWithItsHolderOnly() {
+        auto running = std::make_unique<SingleInstance>(":7", m_folder->path());
+        QCOMPARE(running->claim(1s), Claim::First);
+        const QString lock = running->lockPath();
+        QVERIFY(QFile::exists(lock));
+        {
+            SingleInstance later(":7", m_folder->path());
+            QCOMPARE(later.claim(100ms), Claim::NoAnswer);
+            later.removeFiles();
+        }
+        QVERIFY(QFile::exists(lock));
+        running.reset();
+        QVERIFY(!QFile::exists(lock));
+        QCOMPARE(QDir(m_folder->path())
+                     .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+        SingleInstance next(":7", m_folder->path());
+        QCOMPARE(next.claim(1s), Claim::First);
+    }
+
+    // A holder whose file has lost its name removes only its own, never the one a later
+    // start made and holds.
+    void aHolderRemovesOnlyItsOwnLockFile() {
+        SingleInstance running(":7", m_folder->path());
+        QCOMPARE(running.claim(1s), Claim::First);
+        // Somebody puts a new file under the name: the running one's lock no longer guards it.
+        const QString lock = running.lockPath();
+        QVERIFY(QFile::rename(lock, lock + ".old"));
+        SingleInstance next(":7", m_folder->path());
+        QCOMPARE(next.claim(1s), Claim::First);
+        // The running one does not remove the file that is no longer its own.
+        running.removeFiles();
+        QVERIFY(QFile::exists(lock));
+    }
+
+    // A server that cannot listen is not kept, so nothing later touches it.
+    void aFailedListenLeavesNothingBehind() {
+        const QString deep = m_folder->filePath(QString(100, u'd'));
+        QVERIFY(QDir().mkpath(deep));
+        auto running = std::make_unique<SingleInstance>(":7", deep);
+        QCOMPARE(running->claim(1s), Claim::First);
+        QVERIFY(!running->listen()); // the socket's name is longer than a socket may have
+        QVERIFY(running->failure().contains(running->socketPath()));
+        running->removeFiles();
+        QVERIFY(!QFile::exists(running->lockPath()));
+        running.reset();
+        QVERIFY(QDir(deep).isEmpty());
     }
 
     void theFirstTakesTheLockAndALaterOneHandsOver() {
@@ -127,6 +226,22 @@ private slots:
         QCOMPARE(second.claim(300ms), Claim::NoAnswer);
         QVERIFY(waited.elapsed() >= 300);
         QVERIFY(!second.failure().isEmpty());
+    }
+
+    // A start that waits for the running one is told to end (the session ends): it stops
+    // waiting.
+    void aWaitingStartStopsWhenToldTo() {
+        SingleInstance running(":7", m_folder->path());
+        QCOMPARE(running.claim(1s), Claim::First); // locked, never answering
+        std::atomic<bool> ending{false};
+        auto later = std::async(std::launch::async, [this, &ending] {
+            SingleInstance second(":7", m_folder->path());
+            return second.claim(10min, [&ending] { return ending.load(); });
+        });
+        QTest::qWait(200);
+        ending = true;
+        QCOMPARE(later.wait_for(20s), std::future_status::ready);
+        QCOMPARE(later.get(), Claim::Stopped);
     }
 
     // A holder that is still starting when the later one asks, then ends: the lock passes to

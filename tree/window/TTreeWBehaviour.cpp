@@ -219,7 +219,7 @@ bool TTreeW::SaveSettings() {
         saved = writeSettings(file, values);
     }
     // Each writer reports its own failure in one line; the run ends either way.
-    const bool shortcut = writeShortcutIfPending(QCoreApplication::applicationFilePath());
+    const bool shortcut = writeShortcutIfPending(runningProgramFile());
     return saved && shortcut;
 }
 

@@ -520,7 +520,8 @@ private slots:
         QCOMPARE(entry.exists(), pending);
         if (pending) {
             QVERIFY(entry.open(QIODevice::ReadOnly));
-            QCOMPARE(entry.readAll(), autostartEntry(QCoreApplication::applicationFilePath()));
+            QCOMPARE(entry.readAll(),
+                     autostartEntry(QFile::encodeName(QCoreApplication::applicationFilePath())));
         }
         QVERIFY(QFile::exists(SettingsFile::defaultPath()));
     }
