@@ -4,6 +4,7 @@
 
 #include "CaptionLabel.h"
 #include "Countdown.h"
+#include "DesktopScreens.h"
 #include "FadeState.h"
 #include "ui_TForm1.h"
 #include "X11Desktop.h"
@@ -53,17 +54,6 @@ TForm1::SceneClock defaultSceneClock() {
     return [elapsed] {
         return elapsed->elapsed() / 1000.0;
     };
-}
-
-QList<QRect> desktopScreens() {
-    QList<QRect> rects;
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (primary)
-        rects.append(primary->geometry());
-    for (const QScreen* screen : QGuiApplication::screens())
-        if (screen != primary)
-            rects.append(screen->geometry());
-    return rects;
 }
 
 void loadPanelFonts() {

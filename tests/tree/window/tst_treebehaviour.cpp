@@ -55,7 +55,7 @@ public:
     int opacityPosition() const override { return opacity; }
     bool lampsOn() const override { return lamps; }
     bool exitFadeRunning() const override { return exitFade; }
-    QSize panelSize() const override { return size; }
+    QSize panelSize(const QPoint&) const override { return size; }
     void placeAndShow(const QPoint& topLeft) override {
         calls << QStringLiteral("placeAndShow %1,%2").arg(topLeft.x()).arg(topLeft.y());
     }
