@@ -75,8 +75,11 @@ QPoint toLogical(const QPoint& device) {
         return device;
     const QPoint origin = screen->geometry().topLeft();
     const double scale = screen->devicePixelRatio();
+    // Rounded down: Qt's way back to device pixels then lands on the place or just above and
+    // to the left of it, never beyond an edge that it was pulled in from.
     const QPoint offset = device - origin;
-    return origin + QPoint(qRound(offset.x() / scale), qRound(offset.y() / scale));
+    return origin + QPoint(static_cast<int>(std::floor(offset.x() / scale + 1e-9)),
+                           static_cast<int>(std::floor(offset.y() / scale + 1e-9)));
 }
 
 QPoint toDevice(const QPointF& logical, const QWindow* fallback) {

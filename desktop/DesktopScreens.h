@@ -32,7 +32,8 @@ QScreen* screenAtDevice(const QPoint& device);
 // The scale of that screen (1 without screens).
 double scaleAtDevice(const QPoint& device);
 
-// Qt's logical place for a device place, on the screen that holds it, and the way back for
+// Qt's logical place for a device place, on the screen that holds it (a device place between
+// two logical ones goes to the upper left one), and the way back for
 // a logical place such as a mouse event's global position; `fallback` is the screen used
 // for a logical place that lies on no screen (null: the primary).
 QPoint toLogical(const QPoint& device);

@@ -173,8 +173,8 @@ QString text(const QPoint& p) {
 // A pixel of `window` the scene has drawn that lies outside `covered`.
 QPoint drawnPointOutside(const QRect& window, const QRect& covered) {
     const QImage screen = screenshot();
-    for (int y = window.top() + window.height() / 2; y < window.bottom(); y += 4) {
-        for (int x = window.left() + window.width() / 4; x < window.right(); x += 4) {
+    for (int y = window.top(); y < window.bottom(); y += 4) {
+        for (int x = window.left(); x < window.right(); x += 4) {
             const QPoint p(x, y);
             if (!covered.contains(p) && screen.rect().contains(p) && !isDesktop(screen.pixel(p)))
                 return p;
@@ -416,9 +416,9 @@ private slots:
         QVERIFY(panel != 0);
         const QRect panelShown = x.geometry(panel);
 
-        // Plugged in: nothing moves.
-        run("xrandr", {"--setmonitor", "C", xrandrGeometry(QRect(3840, 0, 640, 480)), "none"});
-        m_monitors.append({"C", QRect(3840, 0, 640, 480)});
+        // Plugged in, farther from both than A is: nothing moves.
+        run("xrandr", {"--setmonitor", "C", xrandrGeometry(QRect(3840, 1600, 640, 480)), "none"});
+        m_monitors.append({"C", QRect(3840, 1600, 640, 480)});
         QTest::qWait(1000);
         QCOMPARE(x.geometry(window), tree);
         QCOMPARE(x.geometry(panel), panelShown);
@@ -430,7 +430,9 @@ private slots:
         QVERIFY(waitFor([&] { return x.geometry(window) == onA; }, 5000));
         QVERIFY(waitFor([&] { return QRect(0, 0, 1920, 1080).contains(x.geometry(panel)); }, 5000));
 
-        // A made smaller: the tree comes back onto what is left of it.
+        // A made smaller (xrandr redefines a monitor only after it has gone): the tree comes
+        // back onto what is left of it.
+        run("xrandr", {"--delmonitor", "A"});
         run("xrandr", {"--setmonitor", "A", xrandrGeometry(QRect(0, 0, 1280, 720)), "screen"});
         const QRect onSmallerA(1280 - 270, 300, 540, 540);
         QVERIFY(waitFor([&] { return x.geometry(window) == onSmallerA; }, 5000));
