@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <string>
-#include <unordered_set>
 #include <xcb/shape.h>
 #include <xcb/xfixes.h>
 
@@ -346,43 +345,76 @@ void X11Desktop::restack(xcb_window_t window, xcb_window_t sibling, std::uint32_
     xcb_flush(m_connection);
 }
 
-bool X11Desktop::raiseAboveOthers(xcb_window_t window,
-                                  const std::vector<xcb_window_t>& ours) const {
+bool X11Desktop::keepStacked(xcb_window_t window, xcb_window_t ceiling, bool climb) const {
     const ReplyPtr<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root()), nullptr));
     if (!tree)
         return false;
     const xcb_window_t* children = xcb_query_tree_children(tree.get()); // bottom to top
     const int count = xcb_query_tree_children_length(tree.get());
-    const auto self = std::find(children, children + count, window);
-    if (self == children + count)
+    const xcb_window_t* end = children + count;
+    const xcb_window_t* self = std::find(children, end, window);
+    if (self == end)
         return false;
 
-    std::vector<xcb_window_t> above(self + 1, children + count);
-    if (above.empty())
-        return false;
-    std::unordered_set<xcb_window_t> ourTopLevels;
-    for (const xcb_window_t w : ours)
-        ourTopLevels.insert(topLevelAncestor(w));
+    const xcb_window_t ceilingTop = ceiling != XCB_WINDOW_NONE
+                                        ? topLevelAncestor(ceiling)
+                                        : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+    const xcb_window_t* top = std::find(children, end, ceilingTop);
+    if (top != end && !viewable(ceilingTop))
+        top = end;
 
-    // Ask for every attribute at once: one round trip however many windows lie above.
-    std::vector<xcb_get_window_attributes_cookie_t> cookies;
-    cookies.reserve(above.size());
-    for (const xcb_window_t w : above)
-        cookies.push_back(xcb_get_window_attributes(m_connection, w));
-    xcb_window_t highest = XCB_WINDOW_NONE;
-    for (std::size_t i = 0; i < above.size(); ++i) {
-        const ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(m_connection, cookies[i], nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
-            attributes->override_redirect || ourTopLevels.count(above[i]) != 0)
-            continue;
-        highest = above[i];
+    // The windows of other programs that count: viewable and managed. Every attribute is
+    // asked for at once, one round trip however many windows there are.
+    const auto othersManaged = [&](const xcb_window_t* from, const xcb_window_t* to) {
+        std::vector<xcb_get_window_attributes_cookie_t> cookies;
+        for (const xcb_window_t* w = from; w < to; ++w)
+            cookies.push_back(xcb_get_window_attributes(m_connection, *w));
+        std::vector<xcb_window_t> managed;
+        for (std::size_t i = 0; i < cookies.size(); ++i) {
+            const ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+                xcb_get_window_attributes_reply(m_connection, cookies[i], nullptr));
+            if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                !attributes->override_redirect)
+                managed.push_back(from[i]);
+        }
+        return managed;
+    };
+
+    if (top != end) {
+        // Our own window above it: directly below that one, and no higher.
+        if (self > top || (climb && !othersManaged(self + 1, top).empty())) {
+            restack(window, ceilingTop, XCB_STACK_MODE_BELOW);
+            return true;
+        }
+        return false;
     }
-    if (highest == XCB_WINDOW_NONE)
+    if (!climb)
         return false;
-    restack(window, highest, XCB_STACK_MODE_ABOVE);
+    // The ceiling, if any, is not viewable: it is none of these.
+    const std::vector<xcb_window_t> others = othersManaged(self + 1, end);
+    if (others.empty())
+        return false;
+    restack(window, others.back(), XCB_STACK_MODE_ABOVE);
     return true;
+}
+
+void X11Desktop::setWindowGeometry(xcb_window_t window, const QRect& geometry) const {
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(geometry.x()),
+                                    static_cast<std::uint32_t>(geometry.y()),
+                                    static_cast<std::uint32_t>(std::max(1, geometry.width())),
+                                    static_cast<std::uint32_t>(std::max(1, geometry.height()))};
+    xcb_configure_window(m_connection, window,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(m_connection);
+}
+
+QPoint X11Desktop::pointerPosition() const {
+    const ReplyPtr<xcb_query_pointer_reply_t> reply(
+        xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, root()), nullptr));
+    return reply ? QPoint(reply->root_x, reply->root_y) : QPoint();
 }
 
 xcb_window_t X11Desktop::activeWindow() const {

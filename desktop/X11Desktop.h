@@ -81,11 +81,21 @@ public:
     // framed, placed and shown it.
     bool viewable(xcb_window_t window) const;
 
-    // Restacks `window` (a child of the root) just above the highest viewable window that
-    // lies above it, is managed (not override-redirect: menus, tooltips and notifications
-    // of other programs stay above it) and is not one of `ours` or a frame around one of
-    // them. True when it was restacked.
-    bool raiseAboveOthers(xcb_window_t window, const std::vector<xcb_window_t>& ours) const;
+    // Restacks `window` (a child of the root) among the others. While `ceiling` (one of our
+    // own windows that must stay above it, such as the settings panel; none for none) is
+    // viewable, `window` goes directly below the ceiling's top-level (the window itself or
+    // its manager's frame) whenever it lies above it or, with `climb`, whenever another
+    // program's managed window lies between the two. Otherwise, with `climb`, it goes just
+    // above the highest viewable window above it that is managed (not override-redirect:
+    // menus, tooltips and notifications of other programs stay above it). Only a change is
+    // sent, so that the restack it causes leaves nothing more to do. True when restacked.
+    bool keepStacked(xcb_window_t window, xcb_window_t ceiling, bool climb) const;
+
+    // Moves and sizes a window that no window manager manages (override-redirect), in device
+    // pixels, exactly: no rounding through Qt's logical pixels.
+    void setWindowGeometry(xcb_window_t window, const QRect& geometry) const;
+    // Where the pointer is, in root (device) pixels.
+    QPoint pointerPosition() const;
 
     // The part `area` (root coordinates) of the desktop's background picture, as published
     // in _XROOTPMAP_ID or ESETROOT_PMAP_ID, opaque RGB32; null when none is published. Parts

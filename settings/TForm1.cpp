@@ -4,6 +4,7 @@
 
 #include "CaptionLabel.h"
 #include "Countdown.h"
+#include "DesktopScreens.h"
 #include "FadeState.h"
 #include "ui_TForm1.h"
 #include "X11Desktop.h"
@@ -15,9 +16,12 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPixmap>
 #include <QScreen>
 #include <QUrl>
 #include <QWindow>
+#include <utility>
 
 namespace yelkora {
 
@@ -55,23 +59,34 @@ TForm1::SceneClock defaultSceneClock() {
     };
 }
 
-QList<QRect> desktopScreens() {
-    QList<QRect> rects;
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (primary)
-        rects.append(primary->geometry());
-    for (const QScreen* screen : QGuiApplication::screens())
-        if (screen != primary)
-            rects.append(screen->geometry());
-    return rects;
-}
-
 void loadPanelFonts() {
     if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
         return;
     for (const char* file : kTahomaFiles)
         if (QFile::exists(QString::fromLatin1(file)))
             QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+}
+
+// On a screen that Qt scales, the pictures' twice-sized versions, shown at the screen's own
+// pixels; Qt looks for them only for icons, not for a label's picture.
+void useSharpPictures(Ui::TForm1& ui) {
+    if (!qGuiApp || qGuiApp->devicePixelRatio() <= 1.0)
+        return;
+    // clang-format off
+    const std::array<std::pair<QLabel*, const char*>, 4> pictures{{
+        {ui.Pic,     "background@2x.jpg"},
+        {ui.Image11, "size@2x.png"},
+        {ui.Image2,  "opacity@2x.png"},
+        {ui.Image3,  "rotation@2x.png"},
+    }};
+    // clang-format on
+    for (const auto& [label, file] : pictures) {
+        QPixmap sharp(QStringLiteral(":/panel/") + QString::fromLatin1(file));
+        if (sharp.isNull())
+            continue;
+        sharp.setDevicePixelRatio(2.0);
+        label->setPixmap(sharp);
+    }
 }
 
 void setUp(QTimer& timer, const TimerSetup& setup) {
@@ -98,6 +113,7 @@ TForm1::TForm1(QWidget* parent)
       m_desktop(X11Desktop::fromApplication()) {
     loadPanelFonts();
     m_ui->setupUi(this);
+    useSharpPictures(*m_ui);
     // Showing the panel must never pull the keyboard away from what the user is doing.
     setAttribute(Qt::WA_ShowWithoutActivating);
     // Closing the panel only hides it; the program lives as long as the tree window.

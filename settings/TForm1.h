@@ -42,7 +42,7 @@ public:
     using Clock = std::function<QDateTime()>;
     // Seconds on the clock the scene's colour animations are timed by.
     using SceneClock = std::function<double()>;
-    // The screens' geometries in global pixels, the primary screen first.
+    // The screens' geometries in device pixels, the primary screen first.
     using Screens = std::function<QList<QRect>()>;
 
     explicit TForm1(QWidget* parent = nullptr);
@@ -130,8 +130,14 @@ public:
     int opacityPosition() const override;
     bool lampsOn() const override;
     bool exitFadeRunning() const override;
-    QSize panelSize() const override;
+    QSize panelSize(const QPoint& at) const override;
     void placeAndShow(const QPoint& topLeft) override;
+    void screensChanged() override;
+    // Where the panel is, in device pixels.
+    QRect deviceGeometry() const;
+    // Moves the panel wholly onto the screen that holds its centre (the nearest one when
+    // none does), as a release on the title strip does.
+    void keepOnScreen();
     void collectSettings(SettingsValues& values) const override;
     WId panelWindow() const override { return internalWinId(); }
     // Whether the panel places itself, override-redirect as the tree window is. It starts

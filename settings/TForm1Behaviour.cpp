@@ -5,6 +5,7 @@
 // language switch, the sliders, check boxes and buttons, and the tree's fade-out at Exit.
 #include "Autostart.h"
 #include "Countdown.h"
+#include "DesktopScreens.h"
 #include "LanguageTexts.h"
 #include "RotationStep.h"
 #include "SettingsFile.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <QCloseEvent>
 #include <QKeyEvent>
 
@@ -360,20 +362,38 @@ void TForm1::image1MouseDown() {
 }
 
 void TForm1::image1MouseUp() {
+    keepOnScreen();
+}
+
+void TForm1::keepOnScreen() {
     // The panel's own monitor: on a second monitor it stays there, as the tree does.
-    const QRect screen = screenHolding(QRectF(geometry()).center(), screens());
-    int left = x();
-    int top = y();
+    const QRect panel = deviceGeometry();
+    const QRect screen = screenHolding(QRectF(panel).center(), screens());
+    int left = panel.x();
+    int top = panel.y();
     if (left < screen.x())
         left = screen.x();
-    if (left > screen.x() + screen.width() - width())
-        left = screen.x() + screen.width() - width();
+    if (left > screen.x() + screen.width() - panel.width())
+        left = screen.x() + screen.width() - panel.width();
     if (top < screen.y())
         top = screen.y();
-    if (top > screen.y() + screen.height() - height())
-        top = screen.y() + screen.height() - height();
-    if (QPoint(left, top) != pos())
-        move(left, top);
+    if (top > screen.y() + screen.height() - panel.height())
+        top = screen.y() + screen.height() - panel.height();
+    if (QPoint(left, top) != panel.topLeft())
+        move(toLogical(QPoint(left, top)));
+}
+
+void TForm1::screensChanged() {
+    if (isVisible())
+        keepOnScreen();
+}
+
+QRect TForm1::deviceGeometry() const {
+    // The server's answer where there is one: Qt's logical place has been rounded.
+    const QPoint place = m_desktop && internalWinId()
+                             ? m_desktop->windowPosition(static_cast<xcb_window_t>(internalWinId()))
+                             : toDevice(pos(), windowHandle());
+    return {place, panelSize(place)};
 }
 
 // --- What the tree window reads -------------------------------------------------------------
@@ -398,13 +418,18 @@ bool TForm1::exitFadeRunning() const {
     return m_ischezanie.isActive();
 }
 
-QSize TForm1::panelSize() const {
-    return size();
+QSize TForm1::panelSize(const QPoint& at) const {
+    // Laid out in logical pixels, shown at the scale of its screen.
+    const double scale = scaleAtDevice(at);
+    return {qRound(width() * scale), qRound(height() * scale)};
 }
 
 void TForm1::placeAndShow(const QPoint& topLeft) {
-    move(topLeft);
-    m_askedPlace = topLeft;
+    // Qt places a widget in logical pixels; at a fractional scale the device place it comes
+    // back to may be a pixel off the one asked for.
+    const QPoint logical = toLogical(topLeft);
+    move(logical);
+    m_askedPlace = toDevice(logical);
     show();
     // Opening the panel is the user's own request, so it takes the keyboard, on the control
     // that last had it or else the first tab stop. Showing alone activates nothing, and the
@@ -425,7 +450,9 @@ void TForm1::checkPlace() {
     // notices, which may still be on their way. Watched through the fade-in, as a window
     // manager may show the window where it was asked and move it when it has placed it.
     const QPoint asked = *m_askedPlace;
-    if (m_desktop->windowPosition(window) == asked)
+    // A pixel is a rounding of Qt's, not a window manager's rule.
+    const QPoint off = m_desktop->windowPosition(window) - asked;
+    if (std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1)
         return;
     m_askedPlace.reset();
     if (m_placesItself)

@@ -321,7 +321,7 @@ QImage canvas(int w, int h) {
 
 } // namespace
 
-QImage background(std::uint64_t seed) {
+QImage background(std::uint64_t seed, int scale) {
     Rng rng(seed);
     const double W = kWidth * kScale, H = kHeight * kScale;
     QImage big(int(W), int(H), QImage::Format_RGB32);
@@ -393,10 +393,10 @@ QImage background(std::uint64_t seed) {
     p.setPen(QPen(kFrame, kScale * 1.0));
     p.drawRect(QRectF(2.5 * kScale, 2.5 * kScale, W - 5 * kScale, H - 5 * kScale));
     p.end();
-    return finish(big, kWidth, kHeight).convertToFormat(QImage::Format_RGB32);
+    return finish(big, kWidth * scale, kHeight * scale).convertToFormat(QImage::Format_RGB32);
 }
 
-QImage sizeIcon() {
+QImage sizeIcon(int scale) {
     QImage image = canvas(16, 16);
     QPainter p(&image);
     // The sheet: grey frame, white inside, a faint shade along its lower right.
@@ -416,10 +416,11 @@ QImage sizeIcon() {
         p.fillRect(13 + k, 6 - k, 1, 2 * k + 1, k == 0 ? blueLight : blue); // right ruler
         p.fillRect(6 - k, 13 + k, 2 * k + 1, 1, k == 0 ? blueLight : blue); // bottom ruler
     }
-    return image.convertToFormat(QImage::Format_ARGB32);
+    return image.scaled(16 * scale, 16 * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        .convertToFormat(QImage::Format_ARGB32);
 }
 
-QImage opacityIcon() {
+QImage opacityIcon(int scale) {
     constexpr int S = 8; // curves are drawn large and averaged down
     QImage big = canvas(16 * S, 16 * S);
     QPainter p(&big);
@@ -460,10 +461,10 @@ QImage opacityIcon() {
                             QPointF(4.2, 9.2), QPointF(6.9, 3.1)})
         p.drawEllipse(s, 0.45, 0.45);
     p.end();
-    return finish(big, 16, 16).convertToFormat(QImage::Format_ARGB32);
+    return finish(big, 16 * scale, 16 * scale).convertToFormat(QImage::Format_ARGB32);
 }
 
-QImage rotationIcon() {
+QImage rotationIcon(int scale) {
     constexpr int S = 8;
     QImage big = canvas(16 * S, 11 * S);
     QPainter p(&big);
@@ -494,7 +495,7 @@ QImage rotationIcon() {
     p.setBrush(QColor(16, 70, 190));
     p.drawPath(head);
     p.end();
-    return finish(big, 16, 11).convertToFormat(QImage::Format_ARGB32);
+    return finish(big, 16 * scale, 11 * scale).convertToFormat(QImage::Format_ARGB32);
 }
 
 std::vector<Picture> allPictures() {
@@ -503,6 +504,10 @@ std::vector<Picture> allPictures() {
         {QStringLiteral("size.png"), sizeIcon(), "PNG", -1},
         {QStringLiteral("opacity.png"), opacityIcon(), "PNG", -1},
         {QStringLiteral("rotation.png"), rotationIcon(), "PNG", -1},
+        {QStringLiteral("background@2x.jpg"), background(20261231, 2), "JPG", kJpegQuality},
+        {QStringLiteral("size@2x.png"), sizeIcon(2), "PNG", -1},
+        {QStringLiteral("opacity@2x.png"), opacityIcon(2), "PNG", -1},
+        {QStringLiteral("rotation@2x.png"), rotationIcon(2), "PNG", -1},
     };
 }
 

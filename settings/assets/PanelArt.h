@@ -25,15 +25,19 @@ struct Picture {
 // readable. The panel lays the picture 30 pixels below its top.
 inline constexpr QRect kCaptionColumn{188, 80, 120, 82};
 
+// Each picture is drawn at `scale` times its size too (2: the "@2x" files), for screens that Qt
+// scales, where the panel shows it at the screen's own pixels.
+//
 // 320 x 210: pale winter sky with blurred points of light, fir boughs with cones along the
 // top edge and down the right side, a thin white frame just inside the edges.
-QImage background(std::uint64_t seed = 20261231);
-// 16 x 16: a white sheet in a grey frame with rulers along its right and bottom edges.
-QImage sizeIcon();
+QImage background(std::uint64_t seed = 20261231, int scale = 1);
+// 16 x 16: a white sheet in a grey frame with rulers along its right and bottom edges; drawn
+// pixel by pixel, so larger sizes repeat its pixels.
+QImage sizeIcon(int scale = 1);
 // 16 x 16: a small monitor on a stand showing a night sky with a crescent moon.
-QImage opacityIcon();
+QImage opacityIcon(int scale = 1);
 // 16 x 11: a blue arrow turning round a vertical axis.
-QImage rotationIcon();
+QImage rotationIcon(int scale = 1);
 
 std::vector<Picture> allPictures();
 

@@ -26,8 +26,10 @@ public:
     virtual bool lampsOn() const = 0;         // ToggleSwitch1 on: the lanterns blink
     virtual bool exitFadeRunning() const = 0; // the tree's closing fade (ischezanie) runs
 
-    virtual QSize panelSize() const = 0;
-    // Places the panel's top-left corner in global screen pixels and shows it.
+    // Places and sizes are device pixels (DesktopScreens.h). The panel's size on the screen
+    // that holds `at`.
+    virtual QSize panelSize(const QPoint& at) const = 0;
+    // Places the panel's top-left corner and shows it.
     virtual void placeAndShow(const QPoint& topLeft) = 0;
     // "s" fades the panel in from transparent, "h" fades it out; anything else is ignored.
     virtual void showhide(const QString& direction) = 0;
@@ -38,6 +40,8 @@ public:
 
     // The panel's native window, 0 while it has none: the tree never climbs above it.
     virtual WId panelWindow() const { return 0; }
+    // The monitors have changed: a shown panel comes back onto one.
+    virtual void screensChanged() {}
 };
 
 } // namespace yelkora

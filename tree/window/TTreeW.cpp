@@ -3,6 +3,7 @@
 #include "TTreeW.h"
 
 #include "AssetLibrary.h"
+#include "DesktopScreens.h"
 #include "EmbeddedAssets.h"
 #include "PanelLink.h"
 #include "TreeMotion.h"
@@ -110,6 +111,10 @@ bool TTreeW::finishStart() {
 
     create();
     m_desktop = X11Desktop::fromApplication();
+    // Qt made the native window at its logical geometry, which at a fractional scale may be
+    // a pixel off the device geometry asked for.
+    if (m_desktop && m_deviceGeometry.isValid())
+        m_desktop->setWindowGeometry(static_cast<xcb_window_t>(winId()), m_deviceGeometry);
     applyDesktopState();
     if (m_desktop) {
         m_rootWatcher = std::make_unique<RootWatcher>();
@@ -162,7 +167,26 @@ TTreeW::~TTreeW() {
 }
 
 QSize TTreeW::pixelSize() const {
-    return size() * devicePixelRatio();
+    return m_deviceGeometry.isValid() ? m_deviceGeometry.size() : size() * devicePixelRatio();
+}
+
+QPoint TTreeW::devicePlace() const {
+    return m_deviceGeometry.isValid() ? m_deviceGeometry.topLeft() : position();
+}
+
+void TTreeW::setTreeGeometry(const QRect& geometry) {
+    m_deviceGeometry = geometry;
+    if (m_desktop && handle()) {
+        m_desktop->setWindowGeometry(static_cast<xcb_window_t>(winId()), geometry);
+        return;
+    }
+    const double scale = scaleAtDevice(geometry.topLeft());
+    setGeometry(QRect(toLogical(geometry.topLeft()),
+                      QSize(qRound(geometry.width() / scale), qRound(geometry.height() / scale))));
+}
+
+void TTreeW::moveTree(const QPoint& place) {
+    setTreeGeometry(QRect(place, pixelSize()));
 }
 
 bool TTreeW::makeCurrent() {
@@ -310,7 +334,7 @@ void TTreeW::setCompositorRunning(bool running) {
 }
 
 void TTreeW::updateBackdrop() {
-    const QRect area(position() * devicePixelRatio(), m_renderer.frameSize());
+    const QRect area(devicePlace(), m_renderer.frameSize());
     if (area == m_backdropArea)
         return;
     m_backdropArea = area;
@@ -361,28 +385,28 @@ void TTreeW::stepBehindActiveWindow() {
 }
 
 void TTreeW::keepOnTop() {
-    if (m_onTop)
-        raiseAboveOtherPrograms();
+    restackAmongOthers(m_onTop);
 }
 
 void TTreeW::bringToFront() {
-    if (!m_onTop)
-        raiseAboveOtherPrograms();
+    restackAmongOthers(true);
 }
 
-void TTreeW::raiseAboveOtherPrograms() {
+void TTreeW::restackAmongOthers(bool climb) {
     if (!m_desktop || !handle() || !isVisible())
         return;
-    // The settings panel may lie above the tree.
-    std::vector<xcb_window_t> ours;
-    if (const WId panel = m_panel ? m_panel->panelWindow() : 0)
-        ours.push_back(static_cast<xcb_window_t>(panel));
-    m_desktop->raiseAboveOthers(static_cast<xcb_window_t>(winId()), ours);
+    // The panel is ours and is opened over the tree: the tree never climbs over it. A
+    // window manager stacks the panel's frame among the windows it manages, and this
+    // override-redirect window may lie above all of them, so the tree steps below the panel
+    // rather than waiting for the panel's raise to win.
+    const WId panel = m_panel ? m_panel->panelWindow() : 0;
+    m_desktop->keepStacked(static_cast<xcb_window_t>(winId()), static_cast<xcb_window_t>(panel),
+                           climb);
 }
 
 QPoint TTreeW::serverPosition() const {
     if (!m_desktop || !handle())
-        return position();
+        return devicePlace();
     return m_desktop->windowPosition(static_cast<xcb_window_t>(winId()));
 }
 
@@ -429,6 +453,21 @@ void TTreeW::moveEvent(QMoveEvent* event) {
     // The frame is the same, but the wallpaper beneath it is not.
     if (!m_compositor && isExposed() && makeCurrent())
         present();
+}
+
+bool TTreeW::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    if (eventType == "xcb_generic_event_t" &&
+        (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) ==
+            XCB_CONFIGURE_NOTIFY) {
+        // Also a geometry Qt itself has set: the window's own idea of its size is always the
+        // server's, in device pixels. An override-redirect child of the root is reported in
+        // root coordinates.
+        const auto* configure = static_cast<const xcb_configure_notify_event_t*>(message);
+        if (handle() && configure->window == static_cast<xcb_window_t>(winId()))
+            m_deviceGeometry =
+                QRect(configure->x, configure->y, configure->width, configure->height);
+    }
+    return QWindow::nativeEvent(eventType, message, result);
 }
 
 void TTreeW::closeEvent(QCloseEvent* event) {

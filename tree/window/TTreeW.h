@@ -16,6 +16,10 @@
 // window follows a compositor starting or ending while it runs.
 //
 // Its behaviour (the timers, the mouse, the save at the close) lives in TTreeWBehaviour.cpp.
+// Places and sizes are device pixels, the X server's own (DesktopScreens.h says why): the
+// window is moved and sized on the X server directly, never through Qt's logical pixels, and
+// draws its frame at the size the server gives it, so that it is crisp at any scale.
+//
 // Wiring, in this order: construct, FormCreate, then create the settings panel, setPanel and
 // let the panel's own creation run, then show. Constructed with OpenGLSetup::Overlapped the
 // window only starts making its OpenGL context, and finishStart() before the show completes
@@ -57,7 +61,7 @@ class TTreeW : public QWindow, public TreeLink {
 public:
     // Seconds on the scene clock; the animations' times are measured on it.
     using Clock = std::function<double()>;
-    // The screens' geometries in global pixels, the primary screen first.
+    // The screens' geometries in device pixels, the primary screen first.
     using Screens = std::function<QList<QRect>()>;
 
     // Now: the constructor returns with the context made, the native window created and the
@@ -110,19 +114,22 @@ public:
     // Switches staying on top; the native window stays as it is, hidden or shown, so the
     // switch works the same before and after the first show.
     void setStayOnTop(bool onTop) override;
-    // While staying on top: restacks the window above every other program's managed
-    // window that has come above it.
+    // Keeps the settings panel above the tree whenever it shows, and while staying on top
+    // restacks the window above every other program's managed window that has come above it
+    // (below the panel, when that shows).
     void keepOnTop();
     // While not staying on top: a window the window manager makes active comes above the
     // tree, as it would above any ordinary window (managers restack only their own frames).
     void stepBehindActiveWindow();
     // While not staying on top: the tree comes above the other programs' windows that cover
-    // it, as any window does that one clicks on.
+    // it, as any window does that one clicks on (and stays below the panel).
     void bringToFront();
 
     // The place is the X server's, not what Qt last heard of.
-    QRect treeGeometry() const override { return QRect(serverPosition(), size()); }
-    void setTreeGeometry(const QRect& geometry) override { setGeometry(geometry); }
+    QRect treeGeometry() const override { return QRect(serverPosition(), pixelSize()); }
+    // Exactly this geometry on the X server, in device pixels; before the native window
+    // exists, Qt's nearest logical geometry, made exact when it is created.
+    void setTreeGeometry(const QRect& geometry) override;
     bool fadeInRunning() const override { return m_poyavlenie.isActive(); }
     void stopFadeIn() override { m_poyavlenie.stop(); }
     void closeTree() override { close(); }
@@ -134,6 +141,10 @@ public:
     PanelLink* panel() const { return m_panel; }
     // The screens as the desktop has them now, by default; tests lay out their own.
     void setScreens(Screens screens);
+    // A monitor has gone, come or changed its size: the tree and the panel come back onto
+    // the remaining screens by the rules of a release (at least half of the tree on the
+    // screen that holds its centre); a window that is where it may be stays there.
+    void followScreens();
 
     // Turning, 50 ms; it stops while nothing turns, blinks or fades, and starts again with
     // the next redraw asked for or a new speed.
@@ -151,7 +162,8 @@ public:
     void poyavlenieTimer();
     void morganieTimer();
     // Left: a window drag (when the panel allows moving the tree) and the panel fades out.
-    // Right: the panel opens at the pointer, kept on the screen under it.
+    // Right: the panel opens at the pointer, kept on the screen under it. `globalPos` is the
+    // pointer in device pixels.
     void Viewport3D1MouseDown(Qt::MouseButton button, const QPoint& globalPos);
     // Keeps at least half of the window on the screen that holds its centre.
     void Viewport3D1MouseUp();
@@ -183,6 +195,8 @@ public:
     bool overWallpaper() const { return !m_compositor && m_backdrop.hasPicture(); }
     // Where the X server has the window (position() until the native window exists).
     QPoint serverPosition() const;
+    // The window's size in device pixels: the size of the frames it draws.
+    QSize pixelSize() const;
 
 signals:
     void frameRendered();
@@ -200,9 +214,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // Keeps the window's device geometry as the X server reports it.
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
-    QSize pixelSize() const;
+    // Where the window was last put or reported, in device pixels; the place
+    // last asked for until the native window exists.
+    QPoint devicePlace() const;
+    void moveTree(const QPoint& place);
     bool makeCurrent();
     void present();
     void updateShape();
@@ -212,8 +231,9 @@ private:
     // Fetches the wallpaper under the window again when the window has moved or changed
     // size, or the wallpaper has changed; the context must be current.
     void updateBackdrop();
-    // The other programs' windows above the tree come below it; the panel stays above.
-    void raiseAboveOtherPrograms();
+    // The panel, when it shows, is kept above the tree; with `climb`, the other programs'
+    // windows above the tree come below it.
+    void restackAmongOthers(bool climb);
     void initBehaviour();
     // Starts the turning ticks again if a still tree had stopped them.
     void wakeTicks();
@@ -233,6 +253,9 @@ private:
     std::unique_ptr<X11Desktop> m_desktop;
     std::unique_ptr<RootWatcher> m_rootWatcher;
     bool m_onTop = true;
+    // Device pixels, as last asked for or reported by the X server; null until either.
+    QRect m_deviceGeometry;
+    QTimer m_screensSettle; // one reaction to a burst of screen changes
     Renderer m_renderer;
     QString m_failure;
     bool m_uploaded = false;
@@ -250,7 +273,7 @@ private:
     bool m_saved = false;
 
     bool m_dragging = false;
-    QPoint m_dragPointerStart; // global pixels
+    QPoint m_dragPointerStart; // device pixels, as everything here
     QPoint m_dragWindowStart;
     // Where the drag last put the window: the window's own geometry may still report an
     // older place until the X server confirms the moves.

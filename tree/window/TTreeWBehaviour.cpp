@@ -8,11 +8,13 @@
 // Nothing here draws: handlers change the scene and ask for a redraw, and a tick that changes
 // nothing visible asks for none, so a still tree with dark lanterns costs no frames.
 #include "Autostart.h"
+#include "DesktopScreens.h"
 #include "PanelLink.h"
 #include "RotationStep.h"
 #include "SettingsFile.h"
 #include "TreeMotion.h"
 #include "TTreeW.h"
+#include "X11Desktop.h"
 
 #include <algorithm>
 #include <QCoreApplication>
@@ -37,17 +39,6 @@ const QString kDog = QStringLiteral("Model3D18");
 const QString kDogEyesOpen = QStringLiteral("LightMaterialSource1");
 const QString kDogEyesShut = QStringLiteral("LightMaterialSource7");
 
-QList<QRect> desktopScreens() {
-    QList<QRect> screens;
-    if (const QScreen* primary = QGuiApplication::primaryScreen())
-        screens.append(primary->geometry());
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        if (screen != QGuiApplication::primaryScreen())
-            screens.append(screen->geometry());
-    }
-    return screens;
-}
-
 bool anyAnimationEnabled(const Scene& scene) {
     const auto& animations = scene.animations();
     return std::any_of(animations.begin(), animations.end(),
@@ -71,6 +62,25 @@ void TTreeW::initBehaviour() {
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMs);
     connect(&m_settle, &QTimer::timeout, this, &TTreeW::Viewport3D1Repaint);
+
+    // Qt tells of a monitor gone, come or resized one screen at a time; the tree moves once
+    // the list has settled.
+    m_screensSettle.setSingleShot(true);
+    m_screensSettle.setInterval(0);
+    connect(&m_screensSettle, &QTimer::timeout, this, &TTreeW::followScreens);
+    const auto watchScreen = [this](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, &m_screensSettle, qOverload<>(&QTimer::start));
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watchScreen(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, watchScreen](QScreen* screen) {
+        watchScreen(screen);
+        m_screensSettle.start();
+    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, &m_screensSettle,
+            qOverload<>(&QTimer::start));
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, &m_screensSettle,
+            qOverload<>(&QTimer::start));
 
     // The shut-eyes texture waits for its first use, which would make the first blink's
     // frame late; load it as soon as the tree has shown itself.
@@ -167,21 +177,34 @@ void TTreeW::Viewport3D1MouseDown(Qt::MouseButton button, const QPoint& globalPo
     } else if (button == Qt::RightButton) {
         if (!m_panel)
             return;
-        m_panel->placeAndShow(settingsPanelPlace(globalPos, m_panel->panelSize(), m_screens()));
+        m_panel->placeAndShow(
+            settingsPanelPlace(globalPos, m_panel->panelSize(globalPos), m_screens()));
         m_panel->showhide(QStringLiteral("s"));
     }
 }
 
 void TTreeW::openPanelAtPointer() {
-    Viewport3D1MouseDown(Qt::RightButton, QCursor::pos());
+    Viewport3D1MouseDown(Qt::RightButton,
+                         m_desktop ? m_desktop->pointerPosition() : toDevice(QCursor::pos()));
 }
 
 void TTreeW::Viewport3D1MouseUp() {
-    const QRect window(m_dragPlace.value_or(serverPosition()), size());
+    const QRect window(m_dragPlace.value_or(serverPosition()), pixelSize());
     m_dragPlace.reset();
     const QPoint kept = keepHalfOnScreen(window, m_screens());
     if (kept != window.topLeft())
-        setPosition(kept);
+        moveTree(kept);
+}
+
+void TTreeW::followScreens() {
+    if (handle() && !m_dragging) {
+        const QRect window(serverPosition(), pixelSize());
+        const QPoint kept = keepHalfOnScreen(window, m_screens());
+        if (kept != window.topLeft())
+            moveTree(kept);
+    }
+    if (m_panel)
+        m_panel->screensChanged();
 }
 
 void TTreeW::Viewport3D1MouseWheel(int delta) {
@@ -208,9 +231,10 @@ bool TTreeW::SaveSettings() {
         m_panel->collectSettings(values);
         // What the window last knew, never a question to the X server: this save also runs
         // after the display has gone (saveWhenDisplayLost). No window manager moves this
-        // override-redirect window, so it knows its place exactly.
-        values.top = position().y();
-        values.left = position().x();
+        // override-redirect window, so it knows its place exactly, in device pixels.
+        const QPoint place = devicePlace();
+        values.top = place.y();
+        values.left = place.x();
         const Model* trunk = m_scene->model(kTrunk);
         values.rotate = trunk ? roundHalfEven(trunk->rotationY()) : 0;
         // Read afresh: the panel may have let go of its own copy when it was closed, and
@@ -242,7 +266,9 @@ void TTreeW::endWindowDrag() {
 }
 
 void TTreeW::mousePressEvent(QMouseEvent* event) {
-    Viewport3D1MouseDown(event->button(), event->globalPosition().toPoint());
+    // Qt has divided the server's pointer place by the screen's scale: multiplied back, it is
+    // exact again.
+    Viewport3D1MouseDown(event->button(), toDevice(event->globalPosition(), this));
     event->accept();
 }
 
@@ -251,10 +277,10 @@ void TTreeW::mouseMoveEvent(QMouseEvent* event) {
         return;
     // Measured from where the drag began, so missed or merged moves leave no error behind.
     const QPoint place =
-        m_dragWindowStart + (event->globalPosition().toPoint() - m_dragPointerStart);
+        m_dragWindowStart + (toDevice(event->globalPosition(), this) - m_dragPointerStart);
     if (place != m_dragPlace) {
         m_dragPlace = place;
-        setPosition(place);
+        moveTree(place);
     }
     event->accept();
 }

@@ -23,7 +23,7 @@ public:
     // starts them again.
     virtual void speedChanged() {}
 
-    // The window's place and size in global screen pixels (the drawn area, no frame).
+    // The window's place and size in device pixels (the drawn area, no frame).
     virtual QRect treeGeometry() const = 0;
     virtual void setTreeGeometry(const QRect& geometry) = 0;
 

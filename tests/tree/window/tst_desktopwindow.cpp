@@ -8,6 +8,7 @@
 #include "CountingWindow.h"
 #include "SettingsFile.h"
 #include "TForm1.h"
+#include "TForm1Ui.h"
 #include "TTreeW.h"
 #include "X11Desktop.h"
 
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -245,6 +247,53 @@ private slots:
         QVERIFY(settlesStacked(m_tree->winId(), other.winId(), true));
         QCOMPARE(other.presses, 0);
         QCOMPARE(serverPlace(*m_tree), place);
+        m_tree->setStayOnTop(true);
+    }
+
+    // The panel is ours and opens over the tree: under a window manager its frame lies among
+    // the managed windows, which this override-redirect tree may lie above. It shows above
+    // the tree all the same, on top or not, and a click on a control that lies over the
+    // drawn tree reaches the control, not the tree (which would hide the panel).
+    void thePanelOpensAboveTheTreeAndTakesClicks_data() {
+        QTest::addColumn<bool>("onTop");
+        QTest::newRow("the tree on top") << true;
+        QTest::newRow("the tree not on top") << false;
+    }
+
+    void thePanelOpensAboveTheTreeAndTakesClicks() {
+        QFETCH(bool, onTop);
+        m_tree->setStayOnTop(onTop);
+        TForm1 panel;
+        panel.setTree(m_tree.get());
+        m_tree->setPanel(&panel);
+        const auto unlink = qScopeGuard([this] { m_tree->setPanel(nullptr); });
+
+        const QPoint place = serverPlace(*m_tree);
+        const QPoint drawn = place + drawnPoint(*m_tree);
+        QVERIFY(drawn != place);
+        xdotool({"mousemove", n(drawn.x()), n(drawn.y()), "click", "3"});
+        QTRY_VERIFY(panel.isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(panel.alpha(), 255, 5000);
+        QTRY_COMPARE(m_x->windowPosition(static_cast<xcb_window_t>(panel.winId())), drawn);
+        QVERIFY(settlesStacked(panel.winId(), m_tree->winId(), true));
+
+        // The lamps' switch lies over the tree's drawn pixels.
+        ToggleSwitch& lamps = *panel.ui().ToggleSwitch1;
+        const QPoint onSwitch = lamps.mapToGlobal(lamps.rect().center());
+        const QImage frame = m_tree->grabFrame();
+        QVERIFY(frame.pixelColor(onSwitch - place).alpha() > 0);
+        const bool wasOn = lamps.isOn();
+        xdotool({"mousemove", n(onSwitch.x()), n(onSwitch.y()), "click", "1"});
+        QTRY_COMPARE(lamps.isOn(), !wasOn);
+        // The tree took no press: the panel did not start to fade out.
+        QTest::qWait(200);
+        QVERIFY(!panel.poyavlenie1().isActive());
+        QCOMPARE(panel.alpha(), 255);
+        QVERIFY(settlesStacked(panel.winId(), m_tree->winId(), true));
+
+        lamps.setState(wasOn ? ToggleSwitch::State::On : ToggleSwitch::State::Off);
+        panel.ToggleSwitch1Click();
+        panel.hide();
         m_tree->setStayOnTop(true);
     }
 

@@ -55,7 +55,7 @@ public:
     int opacityPosition() const override { return opacity; }
     bool lampsOn() const override { return lamps; }
     bool exitFadeRunning() const override { return exitFade; }
-    QSize panelSize() const override { return size; }
+    QSize panelSize(const QPoint&) const override { return size; }
     void placeAndShow(const QPoint& topLeft) override {
         calls << QStringLiteral("placeAndShow %1,%2").arg(topLeft.x()).arg(topLeft.y());
     }
@@ -118,7 +118,7 @@ private:
     // Shown at a known place, with the first frame drawn, so that every later frame is one
     // that a handler asked for.
     bool showTree(const QRect& geometry = QRect(200, 150, 300, 300)) {
-        m_tree->setGeometry(geometry);
+        m_tree->setTreeGeometry(geometry);
         m_tree->show();
         if (!QTest::qWaitForWindowExposed(m_tree.get()))
             return false;
@@ -406,10 +406,11 @@ private slots:
             QPoint window;
         } moves[] = {{{337, 229}, {237, 129}}, {{400, 300}, {300, 200}}, {{290, 240}, {190, 140}}};
         for (const auto& move : moves) {
-            auto event = mouseEvent(QEvent::MouseMove, move.pointer - m_tree->position(),
-                                    move.pointer, Qt::NoButton, Qt::LeftButton);
+            auto event =
+                mouseEvent(QEvent::MouseMove, move.pointer - m_tree->treeGeometry().topLeft(),
+                           move.pointer, Qt::NoButton, Qt::LeftButton);
             send(event);
-            QCOMPARE(m_tree->position(), move.window);
+            QCOMPARE(m_tree->treeGeometry().topLeft(), move.window);
         }
         auto release = mouseEvent(QEvent::MouseButtonRelease, {100, 100}, {290, 240},
                                   Qt::LeftButton, Qt::NoButton);
@@ -417,7 +418,7 @@ private slots:
         QVERIFY(!m_tree->dragging());
         // The X server follows, with no window manager to do the moving.
         QTRY_COMPARE(serverPosition(), QPoint(190, 140));
-        QCOMPARE(m_tree->position(), QPoint(190, 140));
+        QTRY_COMPARE(m_tree->position(), QPoint(190, 140));
     }
 
     void aLeftPressWithMobilityOffOnlyFadesThePanelOut() {
@@ -433,7 +434,7 @@ private slots:
         auto release = mouseEvent(QEvent::MouseButtonRelease, {200, 200}, {400, 350},
                                   Qt::LeftButton, Qt::NoButton);
         send(release);
-        QCOMPARE(m_tree->position(), QPoint(200, 150));
+        QCOMPARE(m_tree->treeGeometry().topLeft(), QPoint(200, 150));
         QCOMPARE(m_panel.calls, QStringList{"showhide h"});
     }
 
@@ -455,12 +456,11 @@ private slots:
     void theReleaseKeepsHalfOfTheWindowOnAScreen() {
         setScreens({kPrimary, kScreenBelow});
         const QRect window(300, 2100, 540, 540);
-        m_tree->setGeometry(window);
+        m_tree->setTreeGeometry(window);
         auto release = mouseEvent(QEvent::MouseButtonRelease, {10, 10},
                                   window.topLeft() + QPoint(10, 10), Qt::RightButton, Qt::NoButton);
         send(release);
-        QCOMPARE(m_tree->position(), QPoint(300, 2160 - 270));
-        QCOMPARE(m_tree->size(), window.size());
+        QCOMPARE(m_tree->treeGeometry(), QRect(QPoint(300, 2160 - 270), window.size()));
     }
 
     void theCloseWritesEverySettingAndTheTreesOwnPlaceAndAngle() {
@@ -474,7 +474,7 @@ private slots:
         m_panel.controls.ts1 = true;
         m_panel.controls.ts2 = false;
         m_panel.controls.ts3 = true;
-        m_tree->setGeometry(QRect(123, 45, 700, 700));
+        m_tree->setTreeGeometry(QRect(123, 45, 700, 700));
         // 359.6 rounds to 360, which the file keeps as it is.
         scene().model(QStringLiteral("Model3D1"))->setRotationY(359.6);
         QSignalSpy closed(m_tree.get(), &TTreeW::closed);
