@@ -8,6 +8,9 @@
 #   make contact-sheets   shoot the tree from eight sides over three desktops into docs/
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# CMake's makefiles call make within make; without this every one of those calls announces
+# the folder it enters and leaves.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps configure build run test fuzz deb contact-sheets desktops clean
 
@@ -19,10 +22,13 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 
+# Everything: the program, the tools and every test suite.
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+# Only what the program needs (its libraries and generated assets); the tests wait for `make test`.
+run: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target yelkora
 	@tools/run.sh $(BUILD)
 
 test: build
