@@ -3,6 +3,7 @@
 //
 // Entry routine: picks the X11 platform, creates the tree window (the main window) and runs
 // the event loop until it closes.
+#include "CommandLine.h"
 #include "Countdown.h"
 #include "ProgramIcon.h"
 #include "RotationStep.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
@@ -84,6 +86,8 @@ void writeStartupState(const QString& path, const yelkora::TForm1& panel) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (const std::optional<int> code = yelkora::answerCommandLine(argc, argv))
+        return *code;
     restartWithHugePages(argv);
 
     // One Yelkora per user and display: a later start opens the running one's panel and
