@@ -182,6 +182,18 @@ int main(int argc, char* argv[]) {
             std::fflush(stdout);
         });
     }
+    if (qEnvironmentVariableIsSet("YELKORA_REPORT_SHOWN")) {
+        // For the screenshot `make run` takes without a display: the first frame after the
+        // fade-in shows the tree as the user sees it.
+        QObject::connect(&tree, &yelkora::TTreeW::frameRendered, &tree,
+                         [&tree, said = false]() mutable {
+                             if (said || tree.fadeInRunning())
+                                 return;
+                             said = true;
+                             std::fputs("tree shown\n", stdout);
+                             std::fflush(stdout);
+                         });
+    }
     if (qEnvironmentVariableIsSet("YELKORA_REPORT_FRAMES")) {
         // For the benchmark, which counts the frames of an animated tree from outside.
         QObject::connect(&tree, &yelkora::TTreeW::frameRendered, &tree, [] {

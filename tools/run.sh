@@ -3,9 +3,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 #
 # Starts Yelkora on the user's display. Where there is none, runs it on a virtual
-# display until its first frame is on screen and leaves a screenshot instead.
+# display until its first frame is on screen and the tree has faded in, and leaves a
+# screenshot instead.
 #   tools/run.sh [BUILD_FOLDER]    (default: build)
-# YELKORA_FIRST_FRAME_LIMIT sets how many seconds the first frame may take (default 120).
+# YELKORA_FIRST_FRAME_LIMIT sets how many seconds the tree may take to show (default 120).
 set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,21 +28,24 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir -m 700 "$scratch/config" "$scratch/runtime"
 rm -f "$shot"
 XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
-    YELKORA_REPORT_FIRST_FRAME=1 "$here/with-display.sh" -- bash -c '
+    YELKORA_REPORT_FIRST_FRAME=1 YELKORA_REPORT_SHOWN=1 "$here/with-display.sh" -- bash -c '
     set -u
     exe=$1 shot=$2 limit=$3 said=$4
     "$exe" >"$said" & pid=$!
     stop() { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
-    # The program says when its first frame is on screen; under load that took 7.5 s.
+    # The program says when its first frame is on screen (under load that took 7.5 s) and
+    # when the tree has faded in.
     deadline=$((SECONDS + limit))
-    until grep -qx "first frame presented" "$said"; do
+    until grep -qx "tree shown" "$said"; do
         if ! kill -0 "$pid" 2>/dev/null; then
             wait "$pid"
             echo "Yelkora ended (exit code $?) before it showed a frame." >&2
             exit 1
         fi
         if ((SECONDS >= deadline)); then
-            echo "Yelkora showed no frame within $limit s; giving up" \
+            what="showed no frame"
+            grep -qx "first frame presented" "$said" && what="did not finish fading in"
+            echo "Yelkora $what within $limit s; giving up" \
                 "(YELKORA_FIRST_FRAME_LIMIT=<seconds> waits longer)." >&2
             stop
             exit 1
@@ -54,7 +58,7 @@ XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
         import -window root "$shot"
         [[ $(identify -format "%k" "$shot") -gt 1 ]] && break
         if ((SECONDS >= deadline)); then
-            echo "The screen still showed only the desktop after $limit s." >&2
+            echo "The screen still showed only the desktop after $limit s; giving up." >&2
             stop
             exit 1
         fi

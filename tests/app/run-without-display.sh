@@ -14,7 +14,9 @@ said=$(env -u DISPLAY -u WAYLAND_DISPLAY "$run" "$build")
 echo "$said"
 echo "$said" | grep -qx "Screenshot: $shot" || { echo "no screenshot named"; exit 1; }
 [ -f "$shot" ] || { echo "$shot is missing"; exit 1; }
-# The bare desktop is one colour; the tree's shading gives hundreds.
-colours=$(identify -format '%k' "$shot")
-echo "$colours colours in the screenshot"
-[ "$colours" -ge 100 ] || { echo "the screenshot shows no tree"; exit 1; }
+# Pixels far from the virtual desktop's colour (tools/with-display.sh): none on the bare
+# desktop or in the first, faint frame of the fade-in; tens of thousands on the tree.
+drawn=$(convert "$shot" -fuzz 25% -fill black -opaque '#3a6ea5' -fill white +opaque black \
+    -format '%[fx:round(mean*w*h)]' info:)
+echo "$drawn pixels stand out from the desktop"
+[ "$drawn" -ge 5000 ] || { echo "the screenshot shows no tree"; exit 1; }
