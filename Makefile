@@ -1,10 +1,10 @@
 # SPDX-FileCopyrightText: 2026 Yelkora developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 #
-#   make run    install what is missing, build, start Yelkora
+#   make run    install what is missing, build the program (not the tests), start Yelkora
 #   make test   install what is missing, build, run every test (starts its own X display)
 #   make fuzz   fuzz the settings file reader for 60 s (installs clang's fuzzer runtime)
-#   make deb    build the Debian package yelkora_<version>_<arch>.deb and check it with lintian
+#   make deb    build the Debian package yelkora_<version>_<arch>.deb through debian/ and lint it
 #   make contact-sheets   shoot the tree from eight sides over three desktops into docs/
 BUILD ?= build
 JOBS ?= $(shell nproc)
