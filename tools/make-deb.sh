@@ -30,7 +30,7 @@ echo "Building the package through debian/ (the whole output goes to $log)"
 # The steps and the build's progress are shown; everything else is in the log.
 set +e
 (cd "$src" && dpkg-buildpackage -us -uc -b -J"$(nproc)") 2>&1 | tee "$log" |
-    grep --line-buffered -E '^   dh_|^\[ *[0-9]+%\] Built target|^dpkg-buildpackage: info: binary-only'
+    grep --line-buffered -E '^   (dh_|debian/rules )|^\[ *[0-9]+%\] Built target|tests passed|^dpkg-buildpackage: info: binary-only'
 built=${PIPESTATUS[0]}
 set -e
 if [[ $built -ne 0 ]]; then
