@@ -1,13 +1,16 @@
 # SPDX-FileCopyrightText: 2026 Yelkora developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 #
-#   make run    install what is missing, build, start Yelkora
+#   make run    install what is missing, build the program (not the tests), start Yelkora
 #   make test   install what is missing, build, run every test (starts its own X display)
 #   make fuzz   fuzz the settings file reader for 60 s (installs clang's fuzzer runtime)
-#   make deb    build the Debian package yelkora_<version>_<arch>.deb and check it with lintian
+#   make deb    build the Debian package yelkora_<version>_<arch>.deb through debian/ and lint it
 #   make contact-sheets   shoot the tree from eight sides over three desktops into docs/
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# CMake's makefiles call make within make; without this every one of those calls announces
+# the folder it enters and leaves.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps configure build run test fuzz deb contact-sheets desktops clean
 
@@ -19,10 +22,13 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 
+# Everything: the program, the tools and every test suite.
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+# Only what the program needs (its libraries and generated assets); the tests wait for `make test`.
+run: configure
+	@cmake --build $(BUILD) -j$(JOBS) --target yelkora
 	@tools/run.sh $(BUILD)
 
 test: build

@@ -3,6 +3,7 @@
 //
 // Entry routine: picks the X11 platform, creates the tree window (the main window) and runs
 // the event loop until it closes.
+#include "CommandLine.h"
 #include "Countdown.h"
 #include "PlatformStart.h"
 #include "ProgramIcon.h"
@@ -92,6 +93,8 @@ int main(int argc, char* argv[]) {
     // blocked, through the restart below, for handlers that are in place before anything is
     // read.
     yelkora::SessionEnd::holdSignals();
+    if (const std::optional<int> code = yelkora::answerCommandLine(argc, argv))
+        return *code;
     restartWithHugePages(argv);
     yelkora::SessionEnd::catchSignals();
 
@@ -197,6 +200,18 @@ int main(int argc, char* argv[]) {
             std::fputs("first frame presented\n", stdout);
             std::fflush(stdout);
         });
+    }
+    if (qEnvironmentVariableIsSet("YELKORA_REPORT_SHOWN")) {
+        // For the screenshot `make run` takes without a display: the first frame after the
+        // fade-in shows the tree as the user sees it.
+        QObject::connect(&tree, &yelkora::TTreeW::frameRendered, &tree,
+                         [&tree, said = false]() mutable {
+                             if (said || tree.fadeInRunning())
+                                 return;
+                             said = true;
+                             std::fputs("tree shown\n", stdout);
+                             std::fflush(stdout);
+                         });
     }
     if (qEnvironmentVariableIsSet("YELKORA_REPORT_FRAMES")) {
         // For the benchmark, which counts the frames of an animated tree from outside.

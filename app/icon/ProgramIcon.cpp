@@ -5,7 +5,7 @@
 namespace yelkora {
 
 QList<int> programIconSizes() {
-    return {16, 24, 32, 48, 64, 96, 128};
+    return {16, 24, 32, 48, 64, 96, 128, 256};
 }
 
 QIcon programIcon() {

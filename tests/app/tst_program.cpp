@@ -3,6 +3,7 @@
 //
 // The yelkora program as a whole process: closing its window ends it with exit code 0, and
 // a missing display or too old an OpenGL ends it with one line of explanation and code 1.
+// --help and --version answer with code 0 and an unknown option with one line and code 2.
 #include <cstdlib>
 #include <memory>
 #include <QProcess>
@@ -166,6 +167,69 @@ private slots:
         const QString error = QString::fromLocal8Bit(program.readAllStandardError());
         QCOMPARE(error.count('\n'), 1);
         QVERIFY2(error.startsWith(message), qPrintable(error));
+    }
+
+    // With no display at all: what reaches the start ends with code 1 and the display's
+    // message, so an answer with another code came from the command line alone.
+    void answersTheCommandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("out"); // how the standard output starts
+        QTest::addColumn<QString>("err"); // how its one line on stderr starts; "" for none
+        const QString usage = QStringLiteral("Usage: yelkora [OPTION]\n");
+        const QString noDisplay = QStringLiteral("yelkora: no X display found");
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << "";
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << usage << "";
+        QTest::newRow("--help before an unknown option")
+            << QStringList{"--help", "--tree"} << 0 << usage << "";
+        QTest::newRow("--version")
+            << QStringList{"--version"} << 0 << "yelkora " YELKORA_VERSION "\n"
+            << "";
+        QTest::newRow("-v") << QStringList{"-v"} << 0 << "yelkora " YELKORA_VERSION "\n"
+                            << "";
+        QTest::newRow("an unknown long option") << QStringList{"--tree"} << 2 << ""
+                                                << "yelkora: unknown option '--tree'";
+        QTest::newRow("an unknown short option") << QStringList{"-x"} << 2 << ""
+                                                 << "yelkora: unknown option '-x'";
+        QTest::newRow("an argument that is no option")
+            << QStringList{"Settings.ini"} << 2 << ""
+            << "yelkora: takes no arguments, got 'Settings.ini'";
+        // Qt's platform choice would take the program off X11.
+        QTest::newRow("Qt's -platform") << QStringList{"-platform", "wayland"} << 2 << ""
+                                        << "yelkora: unknown option '-platform'";
+        QTest::newRow("Qt's -session without its value")
+            << QStringList{"-session"} << 2 << ""
+            << "yelkora: a value is missing after '-session'";
+        // How a session manager restores a Qt program: left for Qt, the program starts.
+        QTest::newRow("Qt's -session with its value")
+            << QStringList{"-session", "10d4e1a2b3"} << 1 << "" << noDisplay;
+        QTest::newRow("Qt's --style=value")
+            << QStringList{"--style=fusion"} << 1 << "" << noDisplay;
+    }
+
+    void answersTheCommandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, code);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QProcessEnvironment env = environment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(kProgram, arguments);
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), code);
+        const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
+        const QString error = QString::fromLocal8Bit(program.readAllStandardError());
+        QVERIFY2(out.isEmpty() ? output.isEmpty() : output.startsWith(out), qPrintable(output));
+        if (err.isEmpty()) {
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+        } else {
+            QCOMPARE(error.count('\n'), 1);
+            QVERIFY2(error.startsWith(err), qPrintable(error));
+        }
     }
 };
 

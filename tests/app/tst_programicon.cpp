@@ -3,7 +3,10 @@
 #include "ProgramIcon.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace yelkora;
@@ -12,7 +15,7 @@ namespace {
 
 // The sizes the program's icon is drawn at, as the launcher and the window manager ask for
 // them; written out here, not read from the code under test.
-const QList<int> kDeclaredSizes{16, 24, 32, 48, 64, 96, 128};
+const QList<int> kDeclaredSizes{16, 24, 32, 48, 64, 96, 128, 256};
 
 // Which of the four light colours a pixel shows, if any: opaque, bright and saturated in the
 // hue of red, yellow, green or blue (the needles are far darker than a lit bulb).
@@ -78,6 +81,44 @@ private slots:
         QVERIFY2(greenNeedles > opaque / 4,
                  qPrintable(QStringLiteral("%1 of %2").arg(greenNeedles).arg(opaque)));
         QVERIFY(std::abs(opaqueX / opaque - (size - 1) / 2.0) < size * 0.05);
+    }
+
+    // The scalable icon as desktops draw it (librsvg, which GTK's icon themes use), at the
+    // largest drawn size: the same picture, up to the renderers' antialiasing.
+    void theScalableIconShowsTheDrawnOne() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString rendered = folder.filePath(QStringLiteral("svg.png"));
+        QProcess rsvg;
+        rsvg.start(QStringLiteral("rsvg-convert"),
+                   {QStringLiteral("--width=256"), QStringLiteral("--height=256"),
+                    QStringLiteral("--output"), rendered, QStringLiteral(YELKORA_ICON_SVG)});
+        QVERIFY2(rsvg.waitForFinished(30000) && rsvg.exitCode() == 0,
+                 rsvg.readAllStandardError().constData());
+        const QImage svg = QImage(rendered).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage png = QImage(QStringLiteral(":/icon/yelkora-256.png"))
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(svg.size(), png.size());
+        // Channel differences: a wrong shape, gradient or colour moves hundreds of pixels
+        // by far more than edge smoothing does.
+        qint64 total = 0;
+        int far = 0;
+        for (int y = 0; y < png.height(); ++y) {
+            for (int x = 0; x < png.width(); ++x) {
+                const QRgb a = svg.pixel(x, y);
+                const QRgb b = png.pixel(x, y);
+                const int d =
+                    std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                total += d;
+                if (d > 48)
+                    ++far;
+            }
+        }
+        const double mean = double(total) / (png.width() * png.height());
+        qInfo("mean difference %.2f, %d pixels off by more than 48", mean, far);
+        QVERIFY2(mean < 2.0, qPrintable(QString::number(mean)));
+        QVERIFY2(far < 100, qPrintable(QString::number(far)));
     }
 
     void theIconHoldsEverySize() {

@@ -485,8 +485,8 @@ private slots:
     }
 
     void attributionClickOpensTheMakersSite() {
-        // The address the build gives the program by default, written out here.
-        const QUrl site(QStringLiteral("https://yelkora.example.org/"));
+        // The address the build gives the program.
+        const QUrl site(QStringLiteral(YELKORA_MAKER_URL));
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(site.scheme(), &catcher, "open");
         m_form->loadsettings();

@@ -1,10 +1,11 @@
 // SPDX-FileCopyrightText: 2026 Yelkora developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// yelkora-assetgen <outdir>: builds every mesh and image of the tree scene from code and
-// fixed seeds, writes them (glTF binaries, PNG images and their pre-decoded copies) and a
-// Qt resource list of what the program embeds, under the prefix "/assets": the glTF
-// binaries and the pre-decoded images. The build runs it whenever its sources change.
+// yelkora-assetgen [--verbose] <outdir>: builds every mesh and image of the tree scene from code
+// and fixed seeds, writes them (glTF binaries, PNG images and their pre-decoded copies) and a Qt
+// resource list of what the program embeds, under the prefix "/assets": the glTF binaries and the
+// pre-decoded images. The build runs it whenever its sources change; it works silently there, and
+// --verbose lists each model's meshes and triangles.
 #include "DetailLevel.h"
 #include "GlbWriter.h"
 #include "Models.h"
@@ -20,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 #include <string>
+#include <string_view>
 #include <thread>
 
 using namespace yelkora::assetgen;
@@ -52,7 +54,7 @@ std::vector<Mesh> untextured(std::vector<Mesh> meshes) {
 
 class Output {
 public:
-    explicit Output(QString dir) : m_dir(std::move(dir)) {}
+    Output(QString dir, bool verbose) : m_dir(std::move(dir)), m_verbose(verbose) {}
 
     void model(const QString& name, const std::vector<Mesh>& meshes) {
         const QString file = name + QStringLiteral(".glb");
@@ -60,6 +62,8 @@ public:
             fail(file);
         // Read in place by the loader: stored without compression.
         m_embedded << QStringLiteral("    <file compress-algo=\"none\">%1</file>\n").arg(file);
+        if (!m_verbose)
+            return;
         std::size_t triangles = 0;
         for (const Mesh& mesh : meshes)
             triangles += mesh.triangleCount();
@@ -117,22 +121,25 @@ private:
     }
 
     QString m_dir;
+    bool m_verbose;
     QStringList m_embedded; // resource list entries
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: yelkora-assetgen <outdir>\n");
+    const bool verbose = argc == 3 && std::string_view(argv[1]) == "--verbose";
+    if (argc != 2 && !verbose) {
+        std::fprintf(stderr, "usage: yelkora-assetgen [--verbose] <outdir>\n");
         return 2;
     }
-    const QString dir = QString::fromLocal8Bit(argv[1]);
+    const char* const dirArgument = argv[argc - 1];
+    const QString dir = QString::fromLocal8Bit(dirArgument);
     if (!QDir().mkpath(dir)) {
-        std::fprintf(stderr, "yelkora-assetgen: cannot create %s\n", argv[1]);
+        std::fprintf(stderr, "yelkora-assetgen: cannot create %s\n", dirArgument);
         return 1;
     }
-    Output out(dir);
+    Output out(dir, verbose);
 
     // The big images take longest; paint them beside the meshes.
     QImage rug, bark, needles;

@@ -88,10 +88,11 @@ private slots:
         QDirIterator debs(m_work.filePath("pack"), {"yelkora_*.deb"}, QDir::Files);
         QVERIFY2(debs.hasNext(), "CPack made no yelkora_*.deb");
         m_deb = debs.next();
-        QVERIFY2(QRegularExpression(QStringLiteral("/yelkora_\\d+\\.\\d+\\.\\d+_[a-z0-9]+\\.deb$"))
-                     .match(m_deb)
-                     .hasMatch(),
-                 qPrintable(m_deb));
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("/yelkora_\\d+\\.\\d+\\.\\d+-\\d+_[a-z0-9]+\\.deb$"))
+                .match(m_deb)
+                .hasMatch(),
+            qPrintable(m_deb));
         m_root = m_work.filePath("root");
         const Output unpack = run("dpkg", {"-x", m_deb, m_root});
         QVERIFY2(unpack.code == 0, unpack.err);
@@ -101,16 +102,17 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::newRow("the program") << "usr/bin/yelkora";
         QTest::newRow("the launcher") << "usr/share/applications/yelkora.desktop";
-        for (const int n : {16, 24, 32, 48, 64, 96, 128}) {
+        for (const int n : {16, 24, 32, 48, 64, 96, 128, 256}) {
             const QString row = QStringLiteral("the %1 px icon").arg(n);
             QTest::newRow(qPrintable(row))
                 << QStringLiteral("usr/share/icons/hicolor/%1x%1/apps/yelkora.png").arg(n);
         }
+        QTest::newRow("the scalable icon") << "usr/share/icons/hicolor/scalable/apps/yelkora.svg";
         QTest::newRow("the AppStream metainfo")
-            << "usr/share/metainfo/org.example.yelkora.metainfo.xml";
+            << "usr/share/metainfo/" YELKORA_APP_ID ".metainfo.xml";
         QTest::newRow("the manual page") << "usr/share/man/man1/yelkora.1.gz";
         QTest::newRow("the copyright") << "usr/share/doc/yelkora/copyright";
-        QTest::newRow("the changelog") << "usr/share/doc/yelkora/changelog.gz";
+        QTest::newRow("the changelog") << "usr/share/doc/yelkora/changelog.Debian.gz";
     }
     void carriesEverythingADesktopNeeds() {
         QFETCH(QString, path);
