@@ -116,7 +116,7 @@ start_bus() {
 # window's background shows nowhere, and without a desktop window the empty parts of the
 # screen are black. Plasma's own shell puts one there; this stands for it.
 start_desktop_window() {
-    wish - "$background" 1920 1080 >/dev/null 2>&1 <<'EOF' &
+    cat >"$work/desktop-window.tcl" <<'EOF'
 wm withdraw .
 wm title . yelkora-desktop-window
 wm attributes . -type desktop
@@ -124,6 +124,7 @@ wm attributes . -type desktop
 wm geometry . [lindex $argv 1]x[lindex $argv 2]+0+0
 wm deiconify .
 EOF
+    wish "$work/desktop-window.tcl" "$background" 1920 1080 >"$work/desktop-window.log" 2>&1 &
     pids+=($!)
     wait_for 10 xdotool search --onlyvisible --name '^yelkora-desktop-window$'
 }
@@ -211,7 +212,7 @@ start_wayland() {
             >"$work/wm.log" 2>&1 &
         pids+=($!)
         export WAYLAND_DISPLAY=yelkora-matrix
-        pointer=none capture=none
+        pointer=xtest capture=none
         ;;
     esac
     wait_for 20 xwayland_display || return 1
@@ -560,6 +561,15 @@ check_panel() {
     local dx=$1 dy=$2 differ away_x
     open_panel "$dx" "$dy" || { echo "FAIL: no panel"; return; }
     [[ "$px $py" == "$dx $dy" ]] || { echo "FAIL at $px,$py for $dx,$dy"; return; }
+    if [[ $capture == none ]]; then
+        # Without a picture only the place and the OK button can be judged.
+        pointer_to $((px + ok_x)) $((py + ok_y)) && click 1
+        if wait_for 5 eval '[[ -z $(panel_window) ]]'; then echo "place, OK ok; unseen"; else
+            echo "FAIL: OK left it open"
+        fi
+        sleep 0.5
+        return
+    fi
     shot && keep_shot panel && panel_crop "$work/panel-over-tree.png" || { echo "FAIL: no shot"; return; }
     if ((px >= side + 10)); then away_x=$((px - side - 10)); else away_x=$((px + panel_w + 10)); fi
     xdotool windowmove "$tree" "$away_x" "$ty"
@@ -733,7 +743,7 @@ check_desktop() {
         fi
     elif p=$(drawn_point) || { [[ $capture == none ]] && p="$((tx + side / 2)) $((ty + side * 3 / 4))"; }; then
         read -r dx dy <<<"$p"
-        if [[ $capture == none ]]; then panel=$no_capture; else panel=$(check_panel "$dx" "$dy"); fi
+        panel=$(check_panel "$dx" "$dy")
         local shown="$tx $ty"
         if exit_program "$dx" "$dy"; then
             if [[ "$(stored left) $(stored top)" != "$shown" ]]; then
