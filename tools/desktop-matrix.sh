@@ -79,7 +79,7 @@ cleanup_desktop() {
         wait "${pids[i]}" 2>/dev/null
     done
     pids=()
-    unset DBUS_SESSION_BUS_ADDRESS XAUTHORITY SWAYSOCK WAYLAND_DISPLAY
+    unset DBUS_SESSION_BUS_ADDRESS XAUTHORITY WAYLAND_DISPLAY
 }
 trap 'cleanup_desktop; rm -rf "$work"' EXIT
 
@@ -146,9 +146,8 @@ xwayland_display() {
     return 1
 }
 
-# How the pointer moves and clicks in this row: "x11" (the X server's own pointer),
-# "xtest" (relative XTEST motion into XWayland), "sway" (the compositor's own cursor) or
-# "none" (nothing reaches the compositor's pointer).
+# How the pointer moves and clicks in this row: "x11" (the X server's own pointer), "xtest"
+# (relative XTEST motion inside XWayland) or "none" (no way to move it).
 pointer=x11
 # How the screen is captured: "root", "weston", "grim", "kwin" or "none".
 capture=root
@@ -172,7 +171,8 @@ start_wayland() {
         ;;
     sway)
         # sway will not run as root: an ordinary user of the table's own runs it, with a
-        # runtime folder of its own. Its cursor is moved and pressed through its IPC.
+        # runtime folder of its own. sway's IPC can set and press its cursor, but on the
+        # headless backend the seat has no pointer, so nothing of it reaches XWayland.
         id -u "$sway_user" >/dev/null 2>&1 ||
             useradd --system --user-group --no-create-home --home-dir /nonexistent \
                 --shell /usr/sbin/nologin "$sway_user" || return 1
@@ -189,9 +189,7 @@ start_wayland() {
         wait_for 15 compgen -G "$run/sway-ipc.*.sock" || return 1
         WAYLAND_DISPLAY=$(compgen -G "$run/wayland-*" | grep -v '\.lock$' | head -1)
         export WAYLAND_DISPLAY=${WAYLAND_DISPLAY##*/}
-        SWAYSOCK=$(compgen -G "$run/sway-ipc.*.sock" | head -1)
-        export SWAYSOCK
-        pointer=${YELKORA_MATRIX_SWAY_POINTER:-xtest} capture=grim
+        pointer=xtest capture=grim
         ;;
     kwin-wayland)
         # Debian's kwin_wayland carries file capabilities, which this kind of sandbox will
@@ -296,17 +294,15 @@ place_of() {
         awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}'
 }
 
-# The pointer. Under X11 it is warped. Under weston and KWin it is moved by XTEST motion,
+# The pointer. Under X11 it is warped. Under Wayland compositors it is moved by XTEST motion,
 # never by a warp (XWarpPointer, which is what `xdotool mousemove` sends): a headless
 # compositor offers XWayland no seat, and XWayland 22 then dies on the first warp, taking
 # every X client with it. Relative motion goes through XTEST and lands exactly; the loop
-# corrects whatever a pointer acceleration may have added. Under sway the compositor's
-# own cursor is set and pressed through its IPC.
+# corrects whatever a pointer acceleration may have added.
 pointer_to() {
     local x=$1 y=$2 i X Y
     case $pointer in
     x11) xdotool mousemove "$x" "$y" ;;
-    sway) swaymsg seat - cursor set "$x" "$y" >/dev/null ;;
     xtest)
         for ((i = 0; i < 5; i++)); do
             read -r X Y < <(xdotool getmouselocation 2>/dev/null | sed 's/x:\([-0-9]*\) y:\([-0-9]*\).*/\1 \2/')
@@ -318,14 +314,7 @@ pointer_to() {
     *) return 1 ;;
     esac
 }
-button() { # down|up N
-    if [[ $pointer == sway ]]; then
-        [[ $1 == down ]] && swaymsg seat - cursor press "button$2" >/dev/null ||
-            swaymsg seat - cursor release "button$2" >/dev/null
-    else
-        xdotool "mouse$1" "$2"
-    fi
-}
+button() { xdotool "mouse$1" "$2"; } # down|up N
 click() { button down "$1" && sleep 0.05 && button up "$1"; }
 
 tree_window() { xdotool search --onlyvisible --name '^Form2$' 2>/dev/null | head -1; }
