@@ -104,7 +104,8 @@ wait_for() { # seconds command...
 
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
-# A session bus of the row's own, for the desktops that want one and for talking to them.
+# A session bus of the row's own, as `dbus-run-session` would give, for the desktops that
+# want one and for talking to them; unlike that, it ends with the row.
 start_bus() {
     local out
     out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || return 1
@@ -250,20 +251,18 @@ start_desktop() {
     export DISPLAY=":$num"
     wait_for 10 xdpyinfo || return 1
     hsetroot -solid "$background" >/dev/null 2>&1
+    [[ $desktop == none ]] && return 0
+    start_bus || return 1
     case $desktop in
-    none) return 0 ;;
     openbox) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
     fluxbox) fluxbox >"$work/wm.log" 2>&1 & ;;
     icewm) icewm >"$work/wm.log" 2>&1 & ;;
-    xfwm4-off) dbus-run-session -- xfwm4 --compositor=off >"$work/wm.log" 2>&1 & ;;
-    xfwm4-on) dbus-run-session -- xfwm4 --compositor=on >"$work/wm.log" 2>&1 & ;;
-    kwin-x11-on | kwin-x11-off)
-        start_bus || return 1
-        kwin_x11 --replace >"$work/wm.log" 2>&1 &
-        ;;
-    mutter-x11) start_bus && mutter --x11 --replace >"$work/wm.log" 2>&1 & ;;
-    muffin) start_bus && muffin --replace >"$work/wm.log" 2>&1 & ;;
-    marco) start_bus && marco --replace --composite >"$work/wm.log" 2>&1 & ;;
+    xfwm4-off) xfwm4 --compositor=off >"$work/wm.log" 2>&1 & ;;
+    xfwm4-on) xfwm4 --compositor=on >"$work/wm.log" 2>&1 & ;;
+    kwin-x11-on | kwin-x11-off) kwin_x11 --replace >"$work/wm.log" 2>&1 & ;;
+    mutter-x11) mutter --x11 --replace >"$work/wm.log" 2>&1 & ;;
+    muffin) muffin --replace >"$work/wm.log" 2>&1 & ;;
+    marco) marco --replace --composite >"$work/wm.log" 2>&1 & ;;
     i3-picom)
         printf '# i3 config file (v4)\nfont pango:monospace 8\n' >"$work/i3.config"
         i3 -c "$work/i3.config" >"$work/wm.log" 2>&1 &
