@@ -507,6 +507,19 @@ start_program() {
 
 panel_at() { [[ "$(place_of "$(panel_window)")" == "$1 $2" ]]; }
 
+# The tree's window is cut to its drawn pixels (a bounding shape) only while the program
+# sees no compositor.
+tree_unshaped() { xwininfo -shape -id "$tree" 2>/dev/null | grep -q 'No window shape defined'; }
+tree_shaped() { ! tree_unshaped; }
+# Which of its two ways the program should draw in under an X11 desktop: "compositor",
+# "shaped", or "" where it is not judged (XWayland).
+expected_mode() {
+    case $1 in
+    xfwm4-on | kwin-x11-on | mutter-x11 | muffin | marco | i3-picom) echo compositor ;;
+    none | openbox | xfwm4-off | fluxbox | icewm | kwin-x11-off) echo shaped ;;
+    esac
+}
+
 # Right-click at x y: the panel should open with its top-left corner there.
 open_panel() {
     pointer_to "$1" "$2" || return 1
@@ -631,9 +644,16 @@ check_desktop() {
     # First run: top centre of the screen.
     if [[ "$tx $ty" == "$first_left $first_top" ]]; then first=ok; else first="FAIL at $tx,$ty"; fi
 
-    # Drawn at its place, and nothing where the scene is empty.
-    local p dx dy i
-    if [[ $capture == none ]]; then
+    # Drawn at its place, and nothing where the scene is empty, in the way the desktop
+    # calls for. KWin claims the compositor's selection many seconds after it starts
+    # compositing (34 s here under load): the program follows when it does.
+    local p dx dy i mode
+    mode=$(expected_mode "$desktop")
+    if [[ $mode == compositor ]] && ! wait_for 60 tree_unshaped; then
+        seen="FAIL: sees no compositor"
+    elif [[ $mode == shaped ]] && ! wait_for 20 tree_shaped; then
+        seen="FAIL: sees a compositor"
+    elif [[ $capture == none ]]; then
         seen=$no_capture
     elif p=$(drawn_point); then
         keep_shot tree
