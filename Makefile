@@ -6,6 +6,7 @@
 #   make fuzz   fuzz the settings file reader for 60 s (installs clang's fuzzer runtime)
 #   make deb    build the Debian package yelkora_<version>_<arch>.deb through debian/ and lint it
 #   make contact-sheets   shoot the tree from eight sides over three desktops into docs/
+#   make desktops   run the tree under sixteen desktops and print what is seen there (root)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 # CMake's makefiles call make within make; without this every one of those calls announces
