@@ -66,8 +66,7 @@ float window(vec3 direction, float blur) {
     vec2 at = vec2(dot(direction, across), dot(direction, upward)) / along;
     vec2 box = abs(at) / vec2(0.26, 0.34);
     // Squarish where the window is large, an ellipse where it is a few pixels wide.
-    float round = mix(4.0, 2.0, smoothstep(0.004, 0.04, blur));
-    float edge = pow(pow(box.x, round) + pow(box.y, round), 1.0 / round);
+    float edge = mix(max(box.x, box.y), length(box), smoothstep(0.004, 0.04, blur));
     float soft = 0.5 + blur / 0.15;
     float pane = 1.0 - smoothstep(max(1.0 - soft, 0.0), 1.0 + 0.6 * soft, edge);
     float barWidth = 0.03 + blur;
@@ -89,7 +88,7 @@ vec3 polish(vec3 base) {
     vec3 tint = mix(u_diffuse * 1.15 + vec3(0.04), vec3(0.8), fresnel * 0.55);
     vec3 colour = base * 0.7 + room(reflected, blur) * tint * (0.6 + 0.4 * fresnel);
     // The room's light keeps the coating's colour all round, the side facing the rug too.
-    colour += u_diffuse * (0.2 + 0.4 * room(normal, length(fwidth(normal))));
+    colour += u_diffuse * (0.2 + 0.4 * room(normal, 0.5 * blur));
     // The window: a soft, nearly white light, in the glass's tint only at its fringe.
     colour += mix(tint, vec3(1.0), 0.7) * (1.4 * window(reflected, blur));
     for (int i = 0; i < u_lightCount; ++i) {
