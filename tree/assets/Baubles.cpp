@@ -25,6 +25,8 @@ constexpr double kWireRadius = 0.00024;
 constexpr double kInset = 0.3;          // scene units inside the outer needles
 constexpr double kNearestToAxis = 1.45; // scene units
 constexpr double kFarthestFromAxis = 4.35;
+constexpr double kAir = 0.15;  // scene units of needle-free room round each bauble
+constexpr double kNiche = 0.6; // and how far that room reaches out of the crown
 
 // How finely a bauble is built. A coarse bauble is for windows where the ball is some twenty
 // pixels across: its outline still deviates from a circle by less than a third of a pixel,
@@ -201,10 +203,18 @@ std::vector<KeepOut> baubleVolumes(int number, const std::vector<Vec3>& needles)
     std::vector<KeepOut> volumes;
     for (const Hanging& h : kHangings.at(number - 5)) {
         const Vec3 centre = poses::kBaubles.toScene(ownCentre(h, needles));
-        // The ball with a little air round it, and the cap above it (up is -y).
-        volumes.push_back({centre, centre, kBallRadius * kScale + 0.05});
+        // The ball with air round it, and the cap above it (up is -y): a needle closer than
+        // half its length reads as stuck through the glass.
+        // Seen from outside the crown, needles in front of the ball would read as stuck
+        // through it too: the room opens outwards, a niche the ball hangs in.
+        const Vec3 outwards = normalize(Vec3{centre.x, 0, centre.z}) * kNiche;
+        volumes.push_back({centre, centre + outwards, kBallRadius * kScale + kAir});
+        // Widening as it leaves, so the ball shows clear from well to either side too.
+        volumes.push_back(
+            {centre + outwards * 0.5, centre + outwards * 1.5, kBallRadius * kScale + 2 * kAir});
         const Vec3 cap = centre + Vec3{0, -kBallRadius * kScale, 0};
-        volumes.push_back({cap, cap + Vec3{0, -kCapHeight * kScale, 0}, 0.14});
+        volumes.push_back(
+            {cap, cap + Vec3{0, -kCapHeight * kScale, 0}, kCapRadius * 1.08 * kScale + kAir});
     }
     return volumes;
 }

@@ -109,12 +109,13 @@ std::vector<KeepOut> lanternVolumes() {
     std::vector<KeepOut> volumes;
     for (const Vec3& place : poses::kLanternPlaces) {
         const poses::ModelPose pose{{place, {0.15, 0.15, 0.15}, {0, 0, 180}}};
-        // The body and roof, their widest radius with room for a needle's width; the rod.
-        const double margin = 0.06;
-        const double radius = kRimRadius * 0.15 + margin;
-        volumes.push_back({pose.toScene({0, radius / 0.15, 0}),
-                           pose.toScene({0, kApexHeight - radius / 0.15, 0}), radius});
-        volumes.push_back({pose.toScene({0, kRodBottom, 0}), pose.toScene({0, kRodTop, 0}), 0.04});
+        // Body and roof: the rim's radius with air round it, from the base to the apex.
+        // The rod: a thin wire with a needle's width of room.
+        constexpr double air = 0.1;
+        volumes.push_back(
+            {pose.toScene({0, 0, 0}), pose.toScene({0, kApexHeight, 0}), kRimRadius * 0.15 + air});
+        volumes.push_back({pose.toScene({0, kRodBottom, 0}), pose.toScene({0, kRodTop, 0}),
+                           kRodRadius * 0.15 + 0.06});
     }
     return volumes;
 }

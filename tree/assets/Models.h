@@ -43,8 +43,9 @@ struct KeepOut {
     Vec3 a, b;
     double radius;
 };
-// Needle triangles of the foliage models that reach into any of `volumes` are folded to a
-// point: the meshes keep their size, and nothing pierces a bauble or a lantern.
+// Needle triangles of the foliage models that come into any of `volumes` anywhere along
+// their surface are taken out of both levels: the foliage is hollow round every ornament, so
+// nothing pierces a bauble or a lantern from any side.
 void keepNeedlesClear(Tree& tree, const std::vector<KeepOut>& volumes);
 
 // Two baubles of the bauble model `Model3D<number>` (number 5 ... 9), meshes in the order

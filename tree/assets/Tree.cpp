@@ -654,32 +654,75 @@ Tree makeTree() {
 
 namespace {
 
-double distanceToSegment(const Vec3& p, const Vec3& a, const Vec3& b) {
-    const Vec3 ab = b - a;
-    const double along = dot(ab, ab) > 0 ? clamp01(dot(p - a, ab) / dot(ab, ab)) : 0.0;
-    return length(p - (a + ab * along));
+// The point of triangle abc nearest to p (by the triangle's Voronoi regions).
+Vec3 nearestOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c) {
+    const Vec3 ab = b - a, ac = c - a, ap = p - a;
+    const double d1 = dot(ab, ap), d2 = dot(ac, ap);
+    if (d1 <= 0 && d2 <= 0)
+        return a;
+    const Vec3 bp = p - b;
+    const double d3 = dot(ab, bp), d4 = dot(ac, bp);
+    if (d3 >= 0 && d4 <= d3)
+        return b;
+    const double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0)
+        return a + ab * (d1 / (d1 - d3));
+    const Vec3 cp = p - c;
+    const double d5 = dot(ab, cp), d6 = dot(ac, cp);
+    if (d6 >= 0 && d5 <= d6)
+        return c;
+    const double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0)
+        return a + ac * (d2 / (d2 - d6));
+    const double va = d3 * d6 - d5 * d4;
+    if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0)
+        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    const double denominator = 1 / (va + vb + vc);
+    return a + ab * (vb * denominator) + ac * (vc * denominator);
+}
+
+// Whether any point of the triangle lies within the capsule: its axis is walked in steps
+// far shorter than any margin, and each step's nearest point of the triangle is measured.
+bool triangleEnters(const std::array<Vec3, 3>& t, const KeepOut& v) {
+    const Vec3 centre = (t[0] + t[1] + t[2]) / 3.0;
+    const double spread =
+        std::max({length(t[0] - centre), length(t[1] - centre), length(t[2] - centre)});
+    const Vec3 axis = v.b - v.a;
+    const double axisLength = length(axis);
+    const double along =
+        axisLength > 0 ? clamp01(dot(centre - v.a, axis) / (axisLength * axisLength)) : 0.0;
+    if (length(centre - (v.a + axis * along)) > v.radius + spread)
+        return false;
+    const int steps = 1 + static_cast<int>(std::ceil(axisLength / 0.005));
+    for (int i = 0; i <= steps; ++i) {
+        const Vec3 q = v.a + axis * (double(i) / steps);
+        if (length(nearestOnTriangle(q, t[0], t[1], t[2]) - q) < v.radius)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
 void keepNeedlesClear(Tree& tree, const std::vector<KeepOut>& volumes) {
-    const auto inside = [&](const Vec3& p) {
-        return std::any_of(volumes.begin(), volumes.end(), [&](const KeepOut& v) {
-            return distanceToSegment(p, v.a, v.b) < v.radius;
-        });
-    };
     for (auto* part : {&tree.fine.lower, &tree.fine.middle, &tree.fine.top, &tree.coarse.lower,
                        &tree.coarse.middle, &tree.coarse.top})
-        for (Mesh& mesh : *part)
+        for (Mesh& mesh : *part) {
+            std::vector<std::uint32_t> kept;
+            kept.reserve(mesh.indices.size());
             for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
                 std::array<Vec3, 3> corners;
                 for (int k = 0; k < 3; ++k)
                     corners[k] = poses::kFoliage.toScene(mesh.positions[mesh.indices[t + k]]);
-                const Vec3 middle = (corners[0] + corners[1] + corners[2]) / 3.0;
-                if (inside(corners[0]) || inside(corners[1]) || inside(corners[2]) ||
-                    inside(middle))
-                    mesh.indices[t + 1] = mesh.indices[t + 2] = mesh.indices[t];
+                const bool enters =
+                    std::any_of(volumes.begin(), volumes.end(),
+                                [&](const KeepOut& v) { return triangleEnters(corners, v); });
+                if (!enters)
+                    kept.insert(kept.end(), mesh.indices.begin() + static_cast<long>(t),
+                                mesh.indices.begin() + static_cast<long>(t) + 3);
             }
+            mesh.indices = std::move(kept);
+        }
 }
 
 } // namespace yelkora::assetgen

@@ -257,6 +257,60 @@ Coverage coverageOf(const std::vector<LoadedMesh>& meshes, const View& view, QPo
     return out;
 }
 
+// An ornament's room as the needles must leave it: a ball, or an upright cylinder (its
+// axis along the scene's y), in scene units.
+struct Ornament {
+    QString name;
+    QVector3D centre;
+    float radius = 0;
+    float low = 0, high = 0; // the cylinder's ends in y; a ball has none
+    bool ball = false;
+    float margin = 0;
+
+    float distance(const QVector3D& p) const {
+        if (ball)
+            return (p - centre).length() - radius;
+        const float across =
+            std::max(0.0f, std::hypot(p.x() - centre.x(), p.z() - centre.z()) - radius);
+        const float along = std::max({0.0f, low - p.y(), p.y() - high});
+        return std::hypot(across, along);
+    }
+};
+
+// The ornament round the scene points of `meshes`: a ball fits their box, a cylinder
+// holds every point.
+Ornament ornamentOf(const QString& name, const std::vector<QVector3D>& points, bool ball,
+                    float margin) {
+    Extent box;
+    for (const QVector3D& p : points)
+        box.add(p);
+    Ornament o{name, (box.min + box.max) / 2, 0, box.min.y(), box.max.y(), ball, margin};
+    if (ball) {
+        o.radius = (box.max - box.min).length() / 2 / std::sqrt(3.0f);
+    } else {
+        for (const QVector3D& p : points)
+            o.radius = std::max(o.radius, std::hypot(p.x() - o.centre.x(), p.z() - o.centre.z()));
+    }
+    return o;
+}
+
+// Whether any point of the triangle comes nearer the ornament than its margin: the
+// triangle is walked on a grid a hundredth of a unit fine.
+bool triangleEnters(const QVector3D& a, const QVector3D& b, const QVector3D& c, const Ornament& o) {
+    const QVector3D middle = (a + b + c) / 3;
+    const float spread =
+        std::max({(a - middle).length(), (b - middle).length(), (c - middle).length()});
+    if (o.distance(middle) > spread + o.margin)
+        return false;
+    const float longest = std::max({(b - a).length(), (c - b).length(), (a - c).length()});
+    const int n = std::max(1, int(std::ceil(longest / 0.01f)));
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; i + j <= n; ++j)
+            if (o.distance(a + (b - a) * (float(i) / n) + (c - a) * (float(j) / n)) < o.margin)
+                return true;
+    return false;
+}
+
 QByteArray hashOfDir(const QString& dir) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     const QStringList files = QDir(dir).entryList(QDir::Files, QDir::Name);
@@ -288,6 +342,8 @@ private slots:
     void modelsHaveTheirDeclaredSize_data();
     void modelsHaveTheirDeclaredSize();
     void baublesHangWhereDeclared();
+    void noNeedleEntersAnOrnament_data();
+    void noNeedleEntersAnOrnament();
     void solidMeshesFaceOutwards_data();
     void solidMeshesFaceOutwards();
     void rugIsAFlatGridIntoItsImage();
@@ -498,6 +554,78 @@ void TestGeneratedAssets::baublesHangWhereDeclared() {
         }
     }
     QCOMPARE(balls, 10);
+}
+
+void TestGeneratedAssets::noNeedleEntersAnOrnament_data() {
+    QTest::addColumn<QString>("level"); // the needle files' suffix
+    QTest::newRow("fine needles") << "";
+    QTest::newRow("coarse needles") << ".coarse";
+}
+
+// The foliage is hollow round every ornament: no needle triangle of either level comes
+// into a ball, a bauble's cap, a lantern's body and roof or its rod, nor within a margin of
+// them, so from no side does a needle cross the glass.
+void TestGeneratedAssets::noNeedleEntersAnOrnament() {
+    QFETCH(QString, level);
+    const auto scene = yelkora::Scene::declared();
+    auto inScene = [&](const QString& model, const LoadedMesh& mesh) {
+        const QMatrix4x4 toScene = scene->model(model)->localToScene();
+        std::vector<QVector3D> points;
+        for (const QVector3D& p : mesh.positions)
+            points.push_back(toScene.map(p));
+        return points;
+    };
+    QString error;
+    // A needle closer than about half its length (0.3) reads as stuck through the glass.
+    constexpr float kBaubleMargin = 0.12f, kLanternMargin = 0.08f, kRodMargin = 0.04f;
+    std::vector<Ornament> ornaments;
+    for (int n = 5; n <= 9; ++n) {
+        const QString model = QStringLiteral("Model3D%1").arg(n);
+        const auto meshes = loadGlb(model + ".glb", &error);
+        QVERIFY2(!meshes.empty(), qPrintable(error));
+        for (const LoadedMesh& mesh : meshes)
+            if (mesh.name.startsWith("ball") || mesh.name.startsWith("cap"))
+                ornaments.push_back(ornamentOf(model + ' ' + mesh.name, inScene(model, mesh),
+                                               mesh.name.startsWith("ball"), kBaubleMargin));
+    }
+    const auto lantern = loadGlb("Lantern.glb", &error);
+    QVERIFY2(lantern.size() == 3, qPrintable(error));
+    for (const int n : {10, 11, 12, 13, 14, 15, 16, 17}) {
+        const QString model = QStringLiteral("Model3D%1").arg(n);
+        std::vector<QVector3D> body = inScene(model, lantern[0]);
+        const std::vector<QVector3D> frame = inScene(model, lantern[1]);
+        body.insert(body.end(), frame.begin(), frame.end());
+        ornaments.push_back(ornamentOf(model, body, false, kLanternMargin));
+        ornaments.push_back(
+            ornamentOf(model + " rod", inScene(model, lantern[2]), false, kRodMargin));
+    }
+    QCOMPARE(int(ornaments.size()), 10 * 2 + 8 * 2);
+
+    int needles = 0;
+    QStringList entering;
+    for (const char* model : {"Model3D2", "Model3D3", "Model3D4"}) {
+        const auto meshes = loadGlb(model + level + ".glb", &error);
+        QVERIFY2(!meshes.empty(), qPrintable(error));
+        for (const LoadedMesh& mesh : meshes) {
+            const std::vector<QVector3D> points = inScene(model, mesh);
+            for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+                ++needles;
+                const QVector3D &a = points[mesh.indices[t]], &b = points[mesh.indices[t + 1]],
+                                &c = points[mesh.indices[t + 2]];
+                for (const Ornament& o : ornaments)
+                    if (triangleEnters(a, b, c, o))
+                        entering << QStringLiteral("%1 %2 triangle %3 into %4")
+                                        .arg(model, mesh.name)
+                                        .arg(t / 3)
+                                        .arg(o.name);
+            }
+        }
+    }
+    QVERIFY(needles > 20000);
+    QVERIFY2(
+        entering.isEmpty(),
+        qPrintable(
+            QStringLiteral("%1 triangles, first: %2").arg(entering.size()).arg(entering.value(0))));
 }
 
 void TestGeneratedAssets::solidMeshesFaceOutwards_data() {
@@ -824,7 +952,9 @@ void TestGeneratedAssets::coarseLevelsKeepTheirModelsCoverageAndOutline() {
                                       .arg(a.within1(b))
                                       .arg(b.within1(a));
             QVERIFY2(std::abs(b.sampled() - a.sampled()) < 0.05 * a.sampled(), qPrintable(where));
-            QVERIFY2(a.within1(b) > 0.97 && b.within1(a) > 0.97, qPrintable(where));
+            // (The hollows round the ornaments take a wide coarse needle out where a narrow
+            // fine one beside it stays: the outlines agree a little less there.)
+            QVERIFY2(a.within1(b) > 0.965 && b.within1(a) > 0.965, qPrintable(where));
         }
     }
 }

@@ -36,18 +36,25 @@ uniform float u_shininess;
 
 // The room around the tree, seen along `direction` (scene frame, up is -y): a warm wall at
 // the horizon, a paler ceiling, the red rug below and, behind the viewer and up to the left,
-// a window with a cross of glazing bars. Soft enough to read as a room in a small ball.
-vec3 room(vec3 direction) {
+// a window. `blur` is how far the reflected direction turns across one pixel: every change
+// of the room is at least that soft, so a small ball shows no hard band at the horizon.
+vec3 room(vec3 direction, float blur) {
     float up = -direction.y;
     vec3 wall = vec3(0.34, 0.29, 0.25);
     vec3 ceiling = vec3(0.62, 0.68, 0.80);
     vec3 rug = vec3(0.40, 0.12, 0.08);
-    return up >= 0.0 ? mix(wall, ceiling, smoothstep(0.05, 0.8, up))
-                     : mix(wall * 0.55, rug, smoothstep(0.0, 0.3, -up));
+    float b = 0.5 * blur;
+    vec3 above = mix(wall, ceiling, smoothstep(0.05 - b, 0.8 + b, up));
+    vec3 below = mix(wall, wall * 0.55, smoothstep(-b, 0.15 + b, -up));
+    below = mix(below, rug, smoothstep(0.05 - b, 0.4 + b, -up));
+    return mix(below, above, smoothstep(-0.08 - b, 0.08 + b, up));
 }
 
-// The window's light along `direction`, 0 outside it.
-float window(vec3 direction) {
+// The window's light along `direction`, 0 outside it: a soft, rounded square of light.
+// Filtered for the pixel's footprint `blur`: its edge is never sharper than a pixel, and its
+// glazing bars show only where a bar is several pixels wide (a large window on a large
+// ball); smaller, they would draw a blocky letter rather than a window.
+float window(vec3 direction, float blur) {
     const vec3 centre = vec3(-0.42, -0.48, -0.77); // normalised below
     vec3 axis = normalize(centre);
     float along = dot(direction, axis);
@@ -58,9 +65,14 @@ float window(vec3 direction) {
     // Where the direction meets the window's plane, in the plane's own units.
     vec2 at = vec2(dot(direction, across), dot(direction, upward)) / along;
     vec2 box = abs(at) / vec2(0.26, 0.34);
-    float pane = 1.0 - smoothstep(0.7, 1.0, max(box.x, box.y));
-    float bars = smoothstep(0.01, 0.05, abs(at.x)) * smoothstep(0.01, 0.05, abs(at.y));
-    return pane * mix(0.25, 1.0, bars);
+    // Squarish where the window is large, an ellipse where it is a few pixels wide.
+    float edge = mix(max(box.x, box.y), length(box), smoothstep(0.004, 0.04, blur));
+    float soft = 0.5 + blur / 0.15;
+    float pane = 1.0 - smoothstep(max(1.0 - soft, 0.0), 1.0 + 0.6 * soft, edge);
+    float barWidth = 0.03 + blur;
+    float bars = smoothstep(0.0, barWidth, abs(at.x)) * smoothstep(0.0, barWidth, abs(at.y));
+    float showBars = 1.0 - smoothstep(0.004, 0.012, blur);
+    return pane * mix(1.0, mix(0.25, 1.0, bars), showBars);
 }
 
 vec3 polish(vec3 base) {
@@ -68,15 +80,17 @@ vec3 polish(vec3 base) {
     vec3 toEye = normalize(u_eye - v_position);
     float facing = max(dot(normal, toEye), 0.0);
     vec3 reflected = reflect(-toEye, normal);
+    // How far the reflection turns across a pixel: the smaller the ball on screen, the more.
+    float blur = length(fwidth(reflected));
     // A coloured mirror under glass: the room is reflected in the coating's colour where the
     // surface faces the viewer, and whiter towards the rim, where the glass itself reflects.
     float fresnel = 0.15 + 0.85 * pow(1.0 - facing, 3.0);
     vec3 tint = mix(u_diffuse * 1.15 + vec3(0.04), vec3(0.8), fresnel * 0.55);
-    vec3 colour = base * 0.7 + room(reflected) * tint * (0.6 + 0.4 * fresnel);
+    vec3 colour = base * 0.7 + room(reflected, blur) * tint * (0.6 + 0.4 * fresnel);
     // The room's light keeps the coating's colour all round, the side facing the rug too.
-    colour += u_diffuse * (0.2 + 0.4 * room(normal));
-    // The window: a crisp, nearly white highlight, in the glass's tint only at its fringe.
-    colour += mix(tint, vec3(1.0), 0.7) * (1.4 * window(reflected));
+    colour += u_diffuse * (0.2 + 0.4 * room(normal, 0.5 * blur));
+    // The window: a soft, nearly white light, in the glass's tint only at its fringe.
+    colour += mix(tint, vec3(1.0), 0.7) * (1.4 * window(reflected, blur));
     for (int i = 0; i < u_lightCount; ++i) {
         vec4 light = u_lightVectors[i];
         vec3 toLight = light.xyz;

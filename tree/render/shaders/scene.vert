@@ -20,6 +20,9 @@
 // surfaces take it: the lanterns' glass shows its own glow, and polished
 // surfaces reflect their room instead.
 //
+// Plain surfaces (a lantern's glass panels, the stand) mirror the room faintly, most at
+// grazing angles: see `kSheen`.
+//
 // GLASS (baubles, the lanterns' brass): the diffuse light stays per vertex; highlights and
 // the reflection of the room are worked out per fragment from v_position and v_normal.
 
@@ -28,6 +31,7 @@ layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_texCoord;
 
 const int kMaxLights = 8;
+const vec3 kSheen = vec3(0.30, 0.33, 0.40); // the room's light as a dark polish mirrors it
 
 uniform mat4 u_mvp;
 uniform mat4 u_model;
@@ -104,6 +108,14 @@ void main() {
     float skyward = clamp(0.5 - 0.5 * normal.y, 0.0, 1.0);
     float exposure = clamp((u_skyReach.x - position.y) / (u_skyReach.x - u_skyReach.y), 0.0, 1.0);
     lit += u_diffuse * u_sky * (exposure * exposure * (0.5 + 0.5 * skyward));
+#endif
+#if !defined(TEXTURED) && !defined(GLASS)
+    // Sheen: dark glass and black lacquer still mirror the room where they turn away from
+    // the viewer, so an unlit lantern's panels and the black stand show their form and
+    // edges over a dark desktop. A glowing surface drowns it: it fades as the glow rises.
+    float grazing = 1.0 - max(dot(normal, toEye), 0.0);
+    float glow = max(u_emissive.r, max(u_emissive.g, u_emissive.b));
+    lit += kSheen * ((0.15 + 0.85 * grazing * grazing) * (1.0 - glow));
 #endif
     v_color = vec4(min(lit, vec3(1.0)), 1.0);
     spill *= u_lightSpill;
