@@ -5,6 +5,7 @@
 // (xdotool), the screen read back from the composited desktop, the settings file read after
 // the run. Needs the X display with a compositor that `make test` provides.
 #include "DesktopProbe.h"
+#include "X11Probe.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -27,11 +28,6 @@ using namespace yelkora::test;
 
 const QString kProgram = QStringLiteral(YELKORA_BINARY_DIR "/yelkora");
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
-
 QByteArray run(const QString& program, const QStringList& arguments) {
     QProcess p;
     p.start(program, arguments);
@@ -46,92 +42,6 @@ void clickAt(const QPoint& at, int button = 1) {
     run("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
                     "click", QString::number(button)});
 }
-
-class X11 {
-public:
-    X11() : m_c(xcb_connect(nullptr, nullptr)) {}
-    ~X11() { xcb_disconnect(m_c); }
-    bool ok() const { return !xcb_connection_has_error(m_c); }
-
-    xcb_atom_t atom(const char* name) const {
-        const Reply<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, std::strlen(name), name), nullptr));
-        return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    }
-
-    // The viewable top-level window of process `pid` titled `title`.
-    xcb_window_t find(qint64 pid, const QByteArray& title) const {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
-        const Reply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(m_c, xcb_query_tree(m_c, root), nullptr));
-        if (!tree)
-            return XCB_WINDOW_NONE;
-        const xcb_atom_t pidAtom = atom("_NET_WM_PID");
-        const xcb_window_t* children = xcb_query_tree_children(tree.get());
-        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-            const Reply<xcb_get_property_reply_t> owner(xcb_get_property_reply(
-                m_c, xcb_get_property(m_c, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1),
-                nullptr));
-            if (!owner || xcb_get_property_value_length(owner.get()) != 4 ||
-                *static_cast<const std::uint32_t*>(xcb_get_property_value(owner.get())) != pid)
-                continue;
-            const Reply<xcb_get_property_reply_t> name(xcb_get_property_reply(
-                m_c, xcb_get_property(m_c, 0, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 64),
-                nullptr));
-            if (!name || QByteArray(static_cast<const char*>(xcb_get_property_value(name.get())),
-                                    xcb_get_property_value_length(name.get())) != title)
-                continue;
-            if (viewable(children[i]))
-                return children[i];
-        }
-        return XCB_WINDOW_NONE;
-    }
-
-    bool viewable(xcb_window_t w) const {
-        const Reply<xcb_get_window_attributes_reply_t> a(
-            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, w), nullptr));
-        return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-    }
-
-    // The window's _NET_WM_WINDOW_OPACITY: 0xFFFFFFFF is fully opaque, 0 fully transparent.
-    std::optional<std::uint32_t> opacity(xcb_window_t w) const {
-        const Reply<xcb_get_property_reply_t> value(xcb_get_property_reply(
-            m_c,
-            xcb_get_property(m_c, 0, w, atom("_NET_WM_WINDOW_OPACITY"), XCB_ATOM_CARDINAL, 0, 1),
-            nullptr));
-        if (!value || xcb_get_property_value_length(value.get()) != 4)
-            return std::nullopt;
-        return *static_cast<const std::uint32_t*>(xcb_get_property_value(value.get()));
-    }
-
-    QRect geometry(xcb_window_t w) const {
-        const Reply<xcb_get_geometry_reply_t> g(
-            xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, w), nullptr));
-        if (!g)
-            return {};
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
-        const Reply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
-            m_c, xcb_translate_coordinates(m_c, w, root, 0, 0), nullptr));
-        return t ? QRect(t->dst_x, t->dst_y, g->width, g->height) : QRect();
-    }
-
-    // What a window manager sends when the user closes a window.
-    void requestClose(xcb_window_t w) const {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = w;
-        event.type = atom("WM_PROTOCOLS");
-        event.data.data32[0] = atom("WM_DELETE_WINDOW");
-        event.data.data32[1] = XCB_CURRENT_TIME;
-        const xcb_void_cookie_t sent = xcb_send_event_checked(
-            m_c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-        std::free(xcb_request_check(m_c, sent));
-    }
-
-private:
-    xcb_connection_t* m_c;
-};
 
 } // namespace
 
@@ -172,7 +82,7 @@ class TestEvening : public QObject {
     }
 
     // Starts the program and waits until the tree window shows a drawn tree.
-    bool start(QProcess& program, X11& x, xcb_window_t& tree, QRect& treeRect) {
+    bool start(QProcess& program, X11Probe& x, xcb_window_t& tree, QRect& treeRect) {
         QFile::remove(m_home.filePath("state.json"));
         program.setProcessEnvironment(environment());
         program.start(kProgram, {});
@@ -188,7 +98,7 @@ class TestEvening : public QObject {
 
     // The panel after a right-click on the tree: found, and at the end of its fade-in,
     // fully opaque; 0 when it does not come.
-    static xcb_window_t shownPanel(const QProcess& program, const X11& x) {
+    static xcb_window_t shownPanel(const QProcess& program, const X11Probe& x) {
         xcb_window_t panel = 0;
         if (!waitFor([&] { return (panel = x.find(program.processId(), "Settings")) != 0; }, 5000))
             return 0;
@@ -210,7 +120,7 @@ private slots:
     // A first run: a right-click on the tree shows the panel at the pointer; closing the tree
     // window stores every setting.
     void rightClickShowsThePanelAndCloseStoresEverySetting() {
-        X11 x;
+        X11Probe x;
         QVERIFY(x.ok());
         QProcess program;
         xcb_window_t tree = 0;
@@ -244,7 +154,7 @@ private slots:
     // start restores what was left.
     void theWholeEvening() {
         QFile::remove(settingsPath());
-        X11 x;
+        X11Probe x;
         QVERIFY(x.ok());
         QProcess program;
         xcb_window_t tree = 0;

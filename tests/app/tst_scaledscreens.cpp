@@ -7,6 +7,7 @@
 // every scale. Runs on an X server of its own (tools/with-display.sh --size 4480x2160), whose
 // monitors it lays out with xrandr.
 #include "DesktopProbe.h"
+#include "X11Probe.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -28,11 +29,6 @@ using namespace yelkora::test;
 const QString kProgram = QStringLiteral(YELKORA_BINARY_DIR "/yelkora");
 // The panel's size in its own logical pixels.
 constexpr QSize kPanel{320, 239};
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 QByteArray run(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
     QProcess p;
@@ -66,88 +62,6 @@ QString xrandrGeometry(const QRect& r) {
         .arg(r.x())
         .arg(r.y());
 }
-
-class X11 {
-public:
-    X11() : m_c(xcb_connect(nullptr, nullptr)) {}
-    ~X11() { xcb_disconnect(m_c); }
-    X11(const X11&) = delete;
-    X11& operator=(const X11&) = delete;
-    bool ok() const { return !xcb_connection_has_error(m_c); }
-
-    xcb_atom_t atom(const char* name) const {
-        const Reply<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, std::strlen(name), name), nullptr));
-        return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    }
-
-    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root; }
-
-    // The viewable top-level window of process `pid` titled `title`.
-    xcb_window_t find(qint64 pid, const QByteArray& title) const {
-        const Reply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(m_c, xcb_query_tree(m_c, root()), nullptr));
-        if (!tree)
-            return XCB_WINDOW_NONE;
-        const xcb_atom_t pidAtom = atom("_NET_WM_PID");
-        const xcb_window_t* children = xcb_query_tree_children(tree.get());
-        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-            const Reply<xcb_get_property_reply_t> owner(xcb_get_property_reply(
-                m_c, xcb_get_property(m_c, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1),
-                nullptr));
-            if (!owner || xcb_get_property_value_length(owner.get()) != 4 ||
-                *static_cast<const std::uint32_t*>(xcb_get_property_value(owner.get())) != pid)
-                continue;
-            const Reply<xcb_get_property_reply_t> name(xcb_get_property_reply(
-                m_c, xcb_get_property(m_c, 0, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 64),
-                nullptr));
-            if (!name || QByteArray(static_cast<const char*>(xcb_get_property_value(name.get())),
-                                    xcb_get_property_value_length(name.get())) != title)
-                continue;
-            const Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(
-                m_c, xcb_get_window_attributes(m_c, children[i]), nullptr));
-            if (a && a->map_state == XCB_MAP_STATE_VIEWABLE)
-                return children[i];
-        }
-        return XCB_WINDOW_NONE;
-    }
-
-    std::optional<std::uint32_t> opacity(xcb_window_t w) const {
-        const Reply<xcb_get_property_reply_t> value(xcb_get_property_reply(
-            m_c,
-            xcb_get_property(m_c, 0, w, atom("_NET_WM_WINDOW_OPACITY"), XCB_ATOM_CARDINAL, 0, 1),
-            nullptr));
-        if (!value || xcb_get_property_value_length(value.get()) != 4)
-            return std::nullopt;
-        return *static_cast<const std::uint32_t*>(xcb_get_property_value(value.get()));
-    }
-
-    QRect geometry(xcb_window_t w) const {
-        const Reply<xcb_get_geometry_reply_t> g(
-            xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, w), nullptr));
-        if (!g)
-            return {};
-        const Reply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
-            m_c, xcb_translate_coordinates(m_c, w, root(), 0, 0), nullptr));
-        return t ? QRect(t->dst_x, t->dst_y, g->width, g->height) : QRect();
-    }
-
-    // The input shape's rectangles, in the window's pixels.
-    QList<QRect> inputShape(xcb_window_t w) const {
-        QList<QRect> rects;
-        const Reply<xcb_shape_get_rectangles_reply_t> reply(xcb_shape_get_rectangles_reply(
-            m_c, xcb_shape_get_rectangles(m_c, w, XCB_SHAPE_SK_INPUT), nullptr));
-        if (!reply)
-            return rects;
-        const xcb_rectangle_t* r = xcb_shape_get_rectangles_rectangles(reply.get());
-        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i)
-            rects.append(QRect(r[i].x, r[i].y, r[i].width, r[i].height));
-        return rects;
-    }
-
-private:
-    xcb_connection_t* m_c;
-};
 
 // Where the panel opens for a right-click at `pointer`: at the pointer, pulled up and in
 // from the edges of the monitor under it.
@@ -247,7 +161,7 @@ class TestScaledScreens : public QObject {
         return {keys.value("left"), keys.value("top"), keys.value("size"), keys.value("size")};
     }
 
-    bool start(QProcess& program, const QStringList& environment, X11& x, xcb_window_t& tree) {
+    bool start(QProcess& program, const QStringList& environment, X11Probe& x, xcb_window_t& tree) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", m_home.path());
         env.insert("XDG_RUNTIME_DIR", m_home.path());
@@ -263,7 +177,7 @@ class TestScaledScreens : public QObject {
                waitFor([&] { return (tree = x.find(program.processId(), "Form2")) != 0; }, 30000);
     }
 
-    static xcb_window_t shownPanel(const QProcess& program, const X11& x) {
+    static xcb_window_t shownPanel(const QProcess& program, const X11Probe& x) {
         xcb_window_t panel = 0;
         if (!waitFor([&] { return (panel = x.find(program.processId(), "Settings")) != 0; }, 5000))
             return 0;
@@ -342,7 +256,7 @@ private slots:
             run("xrdb", {"-merge"}, QStringLiteral("Xft.dpi: %1\n").arg(xftDpi).toUtf8());
         writeSettings(tree);
 
-        X11 x;
+        X11Probe x;
         QVERIFY(x.ok());
         QProcess program;
         xcb_window_t window = 0;
@@ -403,7 +317,7 @@ private slots:
         setMonitors({{"A", QRect(0, 0, 1920, 1080)}, {"B", QRect(1920, 200, 1920, 1080)}});
         const QRect tree(2500, 300, 540, 540);
         writeSettings(tree);
-        X11 x;
+        X11Probe x;
         QVERIFY(x.ok());
         QProcess program;
         xcb_window_t window = 0;

@@ -5,7 +5,9 @@
 // server of its own (Xvfb, which this test may kill), with folders of its own for the
 // settings and the runtime files, and drives the tree with the pointer through the server.
 #include "DesktopProbe.h"
+#include "X11Probe.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -35,11 +37,6 @@ constexpr int kFirstDisplay = 141;
 constexpr int kLastDisplay = 190;
 const QPoint kFirstRunPlace(690, 0); // 540 pixels wide, centred on a 1920-pixel screen
 const QPoint kDrag(-160, 80);
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 // An Xvfb of this test's own, which logs every client's process id as it connects.
 class PrivateDisplay {
@@ -107,84 +104,23 @@ private:
     QByteArray m_log;
 };
 
-class X11 {
+// The probe on the test's own X server.
+class X11 : public X11Probe {
 public:
-    explicit X11(const QString& display)
-        : m_c(xcb_connect(display.toLatin1().constData(), nullptr)) {}
-    ~X11() { xcb_disconnect(m_c); }
-    bool ok() const { return !xcb_connection_has_error(m_c); }
-
-    // The viewable top-level windows titled `title`, of process `pid` (any process when 0).
-    QList<xcb_window_t> windows(const QByteArray& title, qint64 pid = 0) const {
-        QList<xcb_window_t> found;
-        const Reply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(m_c, xcb_query_tree(m_c, root()), nullptr));
-        if (!tree)
-            return found;
-        const xcb_atom_t pidAtom = atom("_NET_WM_PID");
-        const xcb_window_t* children = xcb_query_tree_children(tree.get());
-        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-            const xcb_window_t w = children[i];
-            if (property(w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY) != title || !viewable(w))
-                continue;
-            const QByteArray owner = property(w, pidAtom, XCB_ATOM_CARDINAL);
-            if (pid != 0 && (owner.size() != 4 ||
-                             *reinterpret_cast<const std::uint32_t*>(owner.constData()) != pid))
-                continue;
-            found.append(w);
-        }
-        return found;
-    }
-
-    QRect geometry(xcb_window_t w) const {
-        const Reply<xcb_get_geometry_reply_t> g(
-            xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, w), nullptr));
-        const Reply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
-            m_c, xcb_translate_coordinates(m_c, w, root(), 0, 0), nullptr));
-        return g && t ? QRect(t->dst_x, t->dst_y, g->width, g->height) : QRect();
-    }
+    explicit X11(const QString& display) : X11Probe(display.toLatin1().constData()) {}
 
     // A point on the screen where the window takes the pointer: the middle of the widest
     // band of its input shape, which covers what the tree has drawn.
     QPoint pointOnDrawing(xcb_window_t w) const {
-        const Reply<xcb_shape_get_rectangles_reply_t> shape(xcb_shape_get_rectangles_reply(
-            m_c, xcb_shape_get_rectangles(m_c, w, XCB_SHAPE_SK_INPUT), nullptr));
-        if (!shape)
-            return {};
-        const xcb_rectangle_t* r = xcb_shape_get_rectangles_rectangles(shape.get());
-        const int count = xcb_shape_get_rectangles_rectangles_length(shape.get());
-        const xcb_rectangle_t* widest = nullptr;
-        for (int i = 0; i < count; ++i) {
-            if (!widest || r[i].width > widest->width)
-                widest = &r[i];
-        }
-        if (!widest || widest->width < 8)
+        const QList<QRect> bands = inputShape(w);
+        const auto widest =
+            std::max_element(bands.begin(), bands.end(),
+                             [](const QRect& a, const QRect& b) { return a.width() < b.width(); });
+        if (widest == bands.end() || widest->width() < 8)
             return {};
         return geometry(w).topLeft() +
-               QPoint(widest->x + widest->width / 2, widest->y + widest->height / 2);
+               QPoint(widest->x() + widest->width() / 2, widest->y() + widest->height() / 2);
     }
-
-private:
-    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root; }
-    xcb_atom_t atom(const char* name) const {
-        const Reply<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, std::strlen(name), name), nullptr));
-        return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    }
-    QByteArray property(xcb_window_t w, xcb_atom_t name, xcb_atom_t type) const {
-        const Reply<xcb_get_property_reply_t> p(
-            xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, w, name, type, 0, 64), nullptr));
-        return p ? QByteArray(static_cast<const char*>(xcb_get_property_value(p.get())),
-                              xcb_get_property_value_length(p.get()))
-                 : QByteArray();
-    }
-    bool viewable(xcb_window_t w) const {
-        const Reply<xcb_get_window_attributes_reply_t> a(
-            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, w), nullptr));
-        return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-    }
-
-    xcb_connection_t* m_c;
 };
 
 QMap<QString, QString> iniKeys(const QString& path) {
