@@ -133,6 +133,7 @@ public:
     QSize panelSize(const QPoint& at) const override;
     void placeAndShow(const QPoint& topLeft) override;
     void screensChanged() override;
+    void placeItself() override;
     // Where the panel is, in device pixels.
     QRect deviceGeometry() const;
     // Moves the panel wholly onto the screen that holds its centre (the nearest one when
@@ -148,6 +149,9 @@ public:
     // While the panel fades in: once the window manager has shown it anywhere but where it
     // was asked for, the panel makes itself override-redirect and shows again there.
     void checkPlace();
+    // Takes the panel out of the window manager's hands (override-redirect) and shows it
+    // again at `at`, device pixels; the fade and the keyboard carry on from where they are.
+    void becomeSelfPlaced(const QPoint& at);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -458,14 +458,24 @@ void TForm1::checkPlace() {
     if (m_placesItself)
         return;
     // A window manager that keeps its own idea of where the panel goes, whatever it is
-    // asked, keeps it there: only an override-redirect window is placed exactly. The flag
-    // counts only for a new native window (the old one stays inside the manager's frame),
-    // made at the next show; the fade and the keyboard carry on from where they are.
+    // asked, keeps it there: only an override-redirect window is placed exactly.
+    becomeSelfPlaced(asked);
+}
+
+void TForm1::placeItself() {
+    if (m_placesItself || !isVisible() || !m_desktop || !internalWinId())
+        return;
+    becomeSelfPlaced(m_desktop->windowPosition(static_cast<xcb_window_t>(internalWinId())));
+}
+
+void TForm1::becomeSelfPlaced(const QPoint& at) {
+    // The flag counts only for a new native window (the old one stays inside the manager's
+    // frame), made at the next show.
     m_placesItself = true;
     hide();
     destroy();
     setWindowFlags(windowFlags() | Qt::X11BypassWindowManagerHint);
-    placeAndShow(asked);
+    placeAndShow(at);
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {

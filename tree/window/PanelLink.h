@@ -40,6 +40,10 @@ public:
 
     // The panel's native window, 0 while it has none: the tree never climbs above it.
     virtual WId panelWindow() const { return 0; }
+    // The window manager keeps stacking the tree over the panel (some keep every window they
+    // do not manage above those they do): the panel leaves the manager's hands, so the order
+    // of the two is the program's own.
+    virtual void placeItself() {}
     // The monitors have changed: a shown panel comes back onto one.
     virtual void screensChanged() {}
 };

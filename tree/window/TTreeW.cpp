@@ -400,8 +400,26 @@ void TTreeW::restackAmongOthers(bool climb) {
     // override-redirect window may lie above all of them, so the tree steps below the panel
     // rather than waiting for the panel's raise to win.
     const WId panel = m_panel ? m_panel->panelWindow() : 0;
-    m_desktop->keepStacked(static_cast<xcb_window_t>(winId()), static_cast<xcb_window_t>(panel),
-                           climb);
+    if (m_desktop->keepStacked(static_cast<xcb_window_t>(winId()), static_cast<xcb_window_t>(panel),
+                               climb) &&
+        panel != 0)
+        noteStepBelowPanel();
+}
+
+void TTreeW::noteStepBelowPanel() {
+    // Some window managers (mutter and its kin) keep every window they do not manage above
+    // the ones they do, and put the tree back over the panel as soon as it steps below: the
+    // two would trade places a hundred times a second. A few steps within a second mean
+    // such a manager; the panel then leaves its hands.
+    constexpr qint64 kWindowMs = 1000;
+    constexpr std::size_t kStepsThatMeanAFight = 5;
+    const qint64 now = m_elapsed.isValid() ? m_elapsed.elapsed() : 0;
+    std::erase_if(m_stepsBelowPanel, [now](qint64 at) { return now - at > kWindowMs; });
+    m_stepsBelowPanel.push_back(now);
+    if (m_stepsBelowPanel.size() < kStepsThatMeanAFight || !m_panel)
+        return;
+    m_stepsBelowPanel.clear();
+    m_panel->placeItself();
 }
 
 QPoint TTreeW::serverPosition() const {

@@ -234,6 +234,9 @@ private:
     // The panel, when it shows, is kept above the tree; with `climb`, the other programs'
     // windows above the tree come below it.
     void restackAmongOthers(bool climb);
+    // Counts the tree's steps below the panel; a window manager that undoes them again and
+    // again is left the panel no more.
+    void noteStepBelowPanel();
     void initBehaviour();
     // Starts the turning ticks again if a still tree had stopped them.
     void wakeTicks();
@@ -261,6 +264,8 @@ private:
     bool m_uploaded = false;
 
     QElapsedTimer m_elapsed;
+    // When the tree last stepped below the panel, milliseconds of m_elapsed, newest last.
+    std::vector<qint64> m_stepsBelowPanel;
     Clock m_clock;
     Screens m_screens;
 

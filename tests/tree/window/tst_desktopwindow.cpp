@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace yelkora;
@@ -295,6 +296,50 @@ private slots:
         panel.ToggleSwitch1Click();
         panel.hide();
         m_tree->setStayOnTop(true);
+    }
+
+    // Some window managers (mutter and its kin) keep every window they do not manage above
+    // those they do, and put the tree back over the panel each time it steps below. Played
+    // here by a timer that does what such a manager does, as long as the panel is managed:
+    // the panel leaves the manager's hands and then shows above the tree for good.
+    void thePanelLeavesAManagerThatKeepsTheTreeOverIt() {
+        TForm1 panel;
+        panel.setTree(m_tree.get());
+        m_tree->setPanel(&panel);
+        const auto unlink = qScopeGuard([this] { m_tree->setPanel(nullptr); });
+        const QPoint drawn = serverPlace(*m_tree) + drawnPoint(*m_tree);
+        xdotool({"mousemove", n(drawn.x()), n(drawn.y()), "click", "3"});
+        QTRY_VERIFY(panel.isVisible() && panel.winId() != 0);
+
+        int putBack = 0;
+        QTimer manager;
+        connect(&manager, &QTimer::timeout, this, [&] {
+            const auto window = static_cast<xcb_window_t>(panel.internalWinId());
+            if (!window || m_x->overrideRedirect(window) || !panel.isVisible())
+                return;
+            const xcb_window_t frame = topLevel(window);
+            if (stackedAbove(panel.winId(), m_tree->winId())) {
+                const std::uint32_t values[] = {frame, XCB_STACK_MODE_ABOVE};
+                xcb_configure_window(c(), static_cast<xcb_window_t>(m_tree->winId()),
+                                     XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+                                     values);
+                xcb_flush(c());
+                ++putBack;
+            }
+        });
+        manager.start(10);
+
+        QTRY_VERIFY_WITH_TIMEOUT(panel.placesItself(), 10000);
+        QVERIFY(putBack >= 5);
+        QTRY_VERIFY(panel.isVisible());
+        QVERIFY(m_x->overrideRedirect(static_cast<xcb_window_t>(panel.internalWinId())));
+        QVERIFY(settlesStacked(panel.winId(), m_tree->winId(), true));
+        // And no more trading of places: the panel stays where it was opened.
+        const int before = putBack;
+        QTest::qWait(500);
+        QCOMPARE(putBack, before);
+        QCOMPARE(m_x->windowPosition(static_cast<xcb_window_t>(panel.winId())), drawn);
+        panel.hide();
     }
 
     void aClickOnATransparentPixelReachesTheWindowBelow() {
