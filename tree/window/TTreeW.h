@@ -222,6 +222,8 @@ private:
     // last asked for until the native window exists.
     QPoint devicePlace() const;
     void moveTree(const QPoint& place);
+    // Moves the tree, standing at `place`, back until half of it is on a screen.
+    void keepHalfOnScreenFrom(const QPoint& place);
     bool makeCurrent();
     void present();
     void updateShape();

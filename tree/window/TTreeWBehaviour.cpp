@@ -189,22 +189,22 @@ void TTreeW::openPanelAtPointer() {
 }
 
 void TTreeW::Viewport3D1MouseUp() {
-    const QRect window(m_dragPlace.value_or(serverPosition()), pixelSize());
+    const QPoint place = m_dragPlace.value_or(serverPosition());
     m_dragPlace.reset();
-    const QPoint kept = keepHalfOnScreen(window, m_screens());
-    if (kept != window.topLeft())
-        moveTree(kept);
+    keepHalfOnScreenFrom(place);
 }
 
 void TTreeW::followScreens() {
-    if (handle() && !m_dragging) {
-        const QRect window(serverPosition(), pixelSize());
-        const QPoint kept = keepHalfOnScreen(window, m_screens());
-        if (kept != window.topLeft())
-            moveTree(kept);
-    }
+    if (handle() && !m_dragging)
+        keepHalfOnScreenFrom(serverPosition());
     if (m_panel)
         m_panel->screensChanged();
+}
+
+void TTreeW::keepHalfOnScreenFrom(const QPoint& place) {
+    const QPoint kept = keepHalfOnScreen(QRect(place, pixelSize()), m_screens());
+    if (kept != place)
+        moveTree(kept);
 }
 
 void TTreeW::Viewport3D1MouseWheel(int delta) {
