@@ -3,36 +3,29 @@
 #include "CaptionFit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <QFontMetricsF>
 
 namespace yelkora {
 
-namespace {
-
-constexpr int kSmallestPixels = 8;
-
-} // namespace
+int captionInset(const QFont& font, const QString& text) {
+    return int(std::ceil(std::max(0.0, -QFontMetricsF(font).boundingRect(text).left())));
+}
 
 double captionWidth(const QFont& font, const QString& text) {
     const QFontMetricsF metrics(font);
-    return std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right());
+    return captionInset(font, text) +
+           std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right());
 }
 
 QFont fitCaption(const QFont& declared, const QString& text, int room) {
     QFont font = declared;
-    const auto fits = [&] {
-        return captionWidth(font, text) <= room;
-    };
-    if (text.isEmpty() || room <= 0 || fits())
+    if (text.isEmpty() || room <= 0 || declared.pixelSize() <= 0 ||
+        captionWidth(font, text) <= room)
         return font;
-    for (int stretch = QFont::Unstretched - 1; stretch >= kNarrowestStretch; --stretch) {
-        font.setStretch(stretch);
-        if (fits())
-            return font;
-    }
-    for (int pixels = declared.pixelSize() - 1; pixels >= kSmallestPixels; --pixels) {
+    for (int pixels = declared.pixelSize() - 1; pixels >= kSmallestCaptionPixels; --pixels) {
         font.setPixelSize(pixels);
-        if (fits())
+        if (captionWidth(font, text) <= room)
             return font;
     }
     return font;

@@ -86,8 +86,9 @@ void OfficeCheckBox::paintEvent(QPaintEvent*) {
         painter.drawPath(tick);
     }
 
-    const QRect text = captionRect();
-    painter.setFont(captionFont());
+    const QFont font = captionFont();
+    const QRect text = captionRect().adjusted(captionInset(font, m_text), 0, 0, 0);
+    painter.setFont(font);
     painter.setPen(enabled ? palette().color(QPalette::WindowText) : kDisabled);
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, m_text);
     if (m_focusRect && hasFocus()) {

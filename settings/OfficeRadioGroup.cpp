@@ -7,6 +7,7 @@
 #include "WindowColours.h"
 
 #include <algorithm>
+#include <cmath>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,7 +51,10 @@ void OfficeRadioGroup::setItemIndex(int index) {
 }
 
 int OfficeRadioGroup::captionHeight() const {
-    return fontMetrics().height();
+    // A face emboldened by the font engine may reach a pixel below the line's descent; the
+    // room is that of the deepest letters, so the frame stays put whatever the caption says.
+    return std::max(fontMetrics().height(),
+                    fontMetrics().boundingRect(QStringLiteral(u"Йgjy")).height());
 }
 
 QRect OfficeRadioGroup::itemRect(int index) const {
@@ -104,7 +108,7 @@ void OfficeRadioGroup::paintEvent(QPaintEvent*) {
     // Double frame; its top line passes behind the caption, so the caption's span is left out.
     const QFont caption = captionFont();
     const int frameTop = captionHeight() / 2;
-    const int captionWidth = QFontMetrics(caption).horizontalAdvance(m_caption);
+    const int captionWidth = int(std::ceil(yelkora::captionWidth(caption, m_caption)));
     const QRect gap(kCaptionLeft - kCaptionPadding, 0,
                     m_caption.isEmpty() ? 0 : captionWidth + 2 * kCaptionPadding, frameTop + 3);
     painter.save();
@@ -118,7 +122,8 @@ void OfficeRadioGroup::paintEvent(QPaintEvent*) {
 
     painter.setPen(text);
     painter.setFont(caption);
-    painter.drawText(captionRect(), Qt::AlignLeft | Qt::AlignVCenter, m_caption);
+    painter.drawText(captionRect().adjusted(captionInset(caption, m_caption), 0, 0, 0),
+                     Qt::AlignLeft | Qt::AlignTop, m_caption);
     painter.setFont(font());
 
     painter.setRenderHint(QPainter::Antialiasing);

@@ -41,9 +41,11 @@ constexpr TimerSetup kIschezanie   {"ischezanie",       50, false};
 // clang-format on
 
 // The panel's typeface. Debian ships it with Wine's fonts without registering it with
-// fontconfig; where it is missing the font match falls back to the default sans.
-constexpr std::array kTahomaFiles{"/usr/share/wine/fonts/tahoma.ttf",
-                                  "/usr/share/wine/fonts/tahomabd.ttf"};
+// fontconfig; where it is missing the font match falls back to the default sans. Only the
+// regular face is taken: Wine's bold file carries the regular outlines on the wider bold
+// advances, so its text comes out thin and loosely, unevenly spaced ("Празры стасць").
+// Without a bold face the font engine emboldens the regular one, keeping its spacing.
+constexpr auto kTahomaFile = "/usr/share/wine/fonts/tahoma.ttf";
 
 // Short enough for one line of the label's 120 pixels, so it stays clear of the buttons.
 constexpr auto kAttribution = u"© Yelkora developers";
@@ -62,9 +64,8 @@ TForm1::SceneClock defaultSceneClock() {
 void loadPanelFonts() {
     if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
         return;
-    for (const char* file : kTahomaFiles)
-        if (QFile::exists(QString::fromLatin1(file)))
-            QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    if (QFile::exists(QString::fromLatin1(kTahomaFile)))
+        QFontDatabase::addApplicationFont(QString::fromLatin1(kTahomaFile));
 }
 
 // On a screen that Qt scales, the pictures' twice-sized versions, shown at the screen's own

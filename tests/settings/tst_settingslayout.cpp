@@ -61,6 +61,22 @@ QRect freeInk(const QFont& font, const QString& text) {
     return inkAdded(image, blank);
 }
 
+// The ink `text` leaves in `font`, in fully covered pixels.
+double inkCover(const QFont& font, const QString& text) {
+    QImage image(1000, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(20, 40, text);
+    painter.end();
+    double cover = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            cover += qAlpha(image.pixel(x, y)) / 255.0;
+    return cover;
+}
+
 // How a control shows a caption: the caption, the box it is written in and the font it is
 // written in there, and a way to change it.
 struct Caption {
@@ -242,9 +258,11 @@ private slots:
     }
 
     // Every caption of every language is written whole inside the box its control gives it,
-    // in the declared face and size, and the box lies where the layout leaves room: the labels
-    // end before the sliders or the language group, the right column's captions stay in the
-    // part of the picture the boughs keep out of.
+    // in the declared face and weight, never condensed, spaced or hinted otherwise than
+    // declared: a caption too wide for its box only comes a pixel size or more smaller. The
+    // box lies where the layout leaves room: the labels end before the sliders or the language
+    // group, the right column's captions stay in the part of the picture the boughs keep out
+    // of. Run at 1x and, as tst_settingslayout_2x, at twice the scale.
     void captionsFitTheirBoxes_data() {
         QTest::addColumn<int>("lang");
         QTest::addColumn<QString>("name");
@@ -281,11 +299,17 @@ private slots:
         const Caption caption = captionOf(widget, part);
         QVERIFY(!caption.text.isEmpty());
         QVERIFY2(widget->rect().contains(caption.box), qPrintable(name));
-        QCOMPARE(caption.font.family(), widget->font().family());
-        QCOMPARE(caption.font.pixelSize(), widget->font().pixelSize());
-        QCOMPARE(caption.font.bold(), widget->font().bold());
-        QVERIFY(caption.font.stretch() == QFont::AnyStretch ||
-                caption.font.stretch() >= kNarrowestStretch);
+        const QFont declared = widget->font();
+        QCOMPARE(caption.font.family(), declared.family());
+        QCOMPARE(QFontInfo(caption.font).family(), QFontInfo(declared).family());
+        QCOMPARE(caption.font.bold(), declared.bold());
+        QCOMPARE(caption.font.stretch(), declared.stretch());
+        QCOMPARE(caption.font.letterSpacing(), declared.letterSpacing());
+        QCOMPARE(caption.font.wordSpacing(), declared.wordSpacing());
+        QCOMPARE(caption.font.kerning(), declared.kerning());
+        QCOMPARE(caption.font.hintingPreference(), declared.hintingPreference());
+        QVERIFY(caption.font.pixelSize() <= declared.pixelSize());
+        QVERIFY(caption.font.pixelSize() >= kSmallestCaptionPixels);
 
         // What the control draws of its caption is what the caption's text covers when drawn
         // alone: nothing cut off, all of it inside the box.
@@ -296,12 +320,17 @@ private slots:
         const QRect whole = freeInk(caption.font, caption.text);
         QVERIFY2(!ink.isEmpty(), qPrintable(caption.text));
         QVERIFY2(caption.box.contains(ink),
-                 qPrintable(QStringLiteral("%1: ink %2..%3 outside the box %4..%5")
-                                .arg(caption.text)
-                                .arg(ink.left())
-                                .arg(ink.right())
-                                .arg(caption.box.left())
-                                .arg(caption.box.right())));
+                 qPrintable(
+                     QStringLiteral("%1: ink %2..%3 outside the box %4..%5 (rows %6..%7 in %8..%9)")
+                         .arg(caption.text)
+                         .arg(ink.left())
+                         .arg(ink.right())
+                         .arg(caption.box.left())
+                         .arg(caption.box.right())
+                         .arg(ink.top())
+                         .arg(ink.bottom())
+                         .arg(caption.box.top())
+                         .arg(caption.box.bottom())));
         QVERIFY2(std::abs(ink.width() - whole.width()) <= 1,
                  qPrintable(QStringLiteral("%1: %2 of %3 pixels shown")
                                 .arg(caption.text)
@@ -315,6 +344,37 @@ private slots:
             const QRect onPicture = onPanel.translated(0, -m_form->ui().Pic->y());
             QVERIFY(panelart::kCaptionColumn.contains(onPicture));
         }
+    }
+
+    // A bold caption is drawn in a face whose strokes are heavier than the regular's on the
+    // same advances; regular strokes spread over the wider bold advances (as in a bold font
+    // file holding the regular outlines) read as thin, loosely and unevenly spaced text.
+    void boldCaptionsAreDrawnInABoldFace_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Label2") << "Label2" << QStringLiteral("Празрыстасць");
+        QTest::newRow("switch3") << "switch3" << QStringLiteral("Рухомасць");
+        QTest::newRow("button2 Russian") << "button2" << QStringLiteral("Выход");
+        QTest::newRow("button2 Belarusian") << "button2" << QStringLiteral("Выхад");
+    }
+    void boldCaptionsAreDrawnInABoldFace() {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QWidget* widget = control<QWidget>(name);
+        widget->ensurePolished();
+        const QFont bold = widget->font();
+        QVERIFY(bold.bold());
+        QFont regular = bold;
+        regular.setBold(false);
+        // Ink per pixel of advance: how densely the face fills the room the text takes.
+        const auto density = [&text](const QFont& font) {
+            return inkCover(font, text) / QFontMetricsF(font).horizontalAdvance(text);
+        };
+        const double ratio = density(bold) / density(regular);
+        QVERIFY2(ratio >= 1.2, qPrintable(QStringLiteral("%1: bold fills its room %2 times as "
+                                                         "densely as regular")
+                                              .arg(text)
+                                              .arg(ratio)));
     }
 
     void okIsWrittenInCyrillicAtDesignTime() {
