@@ -52,6 +52,10 @@ constexpr int kTickBottom = 24;
 // The thumb's centre never comes closer to an edge than this, so it is always whole.
 constexpr int kTrackMargin = kThumbHalfWidth + 2;
 constexpr int kMinTickSpacing = 3;
+// How far below the point it is given a tooltip lands on X11, and the width of the arrow
+// pointer, which the hover hint keeps clear of.
+constexpr int kTooltipDrop = 16;
+constexpr int kPointerWidth = 12;
 
 int trackLeft() {
     return kTrackMargin;
@@ -212,12 +216,16 @@ void TrackBar::paintEvent(QPaintEvent*) {
     painter.drawPath(thumb);
 }
 
-void TrackBar::showDragHint() {
-    const QRect thumb = thumbRect();
+void TrackBar::showHint(int x, int value) {
     // The tooltip lands a little below and right of the point it is given; aim it so the
-    // number sits beside the thumb's upper right corner.
-    QToolTip::showText(mapToGlobal(QPoint(thumb.right() + 2, thumb.top() - 14)),
-                       QString::number(m_position), this);
+    // number sits right of x at the thumb's height. The panel stacks its sliders closely, so
+    // a hint any lower would cover the thumb of the slider below.
+    QToolTip::showText(mapToGlobal(QPoint(x, kThumbTop - kTooltipDrop)), QString::number(value),
+                       this);
+}
+
+void TrackBar::showDragHint() {
+    showHint(thumbRect().right() + 2, m_position);
 }
 
 void TrackBar::setHovered(bool hovered) {
@@ -253,8 +261,7 @@ void TrackBar::mouseMoveEvent(QMouseEvent* event) {
     }
     setHovered(thumbRect().contains(at));
     if (m_hoverHint)
-        QToolTip::showText(event->globalPosition().toPoint(), QString::number(positionAt(at.x())),
-                           this);
+        showHint(at.x() + kPointerWidth, positionAt(at.x()));
 }
 
 void TrackBar::mouseReleaseEvent(QMouseEvent* event) {

@@ -65,6 +65,8 @@ protected:
 
 private:
     void clampPosition();
+    // The position hint: `value` right of x, level with the thumb.
+    void showHint(int x, int value);
     void showDragHint();
     void setHovered(bool hovered);
 

@@ -10,6 +10,7 @@
 #include "TForm1Ui.h"
 
 #include <functional>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QPainter>
@@ -181,9 +182,9 @@ private slots:
             {"Label1",        "yelkora::CaptionLabel",     "TForm1", { 31,  39,  42,  13}},
             {"Label2",        "yelkora::CaptionLabel",     "TForm1", { 31,  64,  83,  13}},
             {"Label3",        "yelkora::CaptionLabel",     "TForm1", { 31,  89,  58,  13}},
-            {"Image11",       "QLabel",                    "TForm1", { 11,  38,  16,  16}},
-            {"Image2",        "QLabel",                    "TForm1", { 11,  63,  16,  16}},
-            {"Image3",        "QLabel",                    "TForm1", { 11,  88,  16,  16}},
+            {"Image11",       "QLabel",                    "TForm1", {  9,  38,  16,  16}},
+            {"Image2",        "QLabel",                    "TForm1", {  9,  63,  16,  16}},
+            {"Image3",        "QLabel",                    "TForm1", {  9,  88,  16,  16}},
             {"fonariki",      "yelkora::CaptionLabel",     "TForm1", { 11, 113,  56,  13}},
             {"ddog",          "yelkora::CaptionLabel",     "TForm1", { 11, 148,  42,  13}},
             {"kover",         "yelkora::CaptionLabel",     "TForm1", { 11, 185,  35,  13}},
@@ -375,6 +376,78 @@ private slots:
                                                          "densely as regular")
                                               .arg(text)
                                               .arg(ratio)));
+    }
+
+    // The opacity slider's hover hint stays on its own row, between the thumbs of the size
+    // slider above and the rotation slider below, wherever the pointer is along it.
+    void opacityHoverHintLeavesTheOtherThumbsFree() {
+        m_form->setAlpha(255);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        const Ui::TForm1& ui = m_form->ui();
+        const auto globalThumb = [](const TrackBar* slider) {
+            return QRect(slider->mapToGlobal(slider->thumbRect().topLeft()),
+                         slider->thumbRect().size());
+        };
+        const QRect sizeThumb = globalThumb(ui.sizebar);
+        const QRect speedThumb = globalThumb(ui.speed);
+        TrackBar* opacity = ui.opacity;
+        for (int x = 0; x < opacity->width(); x += 15) {
+            for (const int y : {1, opacity->height() / 2, opacity->height() - 2}) {
+                QTest::mouseMove(opacity, QPoint(x, y));
+                QWidget* hint = nullptr;
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (widget->inherits("QTipLabel") && widget->isVisible())
+                        hint = widget;
+                QVERIFY2(hint, qPrintable(QStringLiteral("no hint at %1,%2").arg(x).arg(y)));
+                const QRect shown = hint->geometry();
+                QVERIFY2(shown.top() > sizeThumb.bottom() && shown.bottom() < speedThumb.top(),
+                         qPrintable(QStringLiteral("at %1,%2 the hint covers rows %3..%4; the "
+                                                   "thumbs end at %5 and begin at %6")
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(shown.top())
+                                        .arg(shown.bottom())
+                                        .arg(sizeThumb.bottom())
+                                        .arg(speedThumb.top())));
+            }
+        }
+    }
+
+    // Each slider row's icon stands clear of its label's first letter in every language.
+    void iconsStandClearOfTheirLabels_data() {
+        QTest::addColumn<int>("lang");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QString>("label");
+        const char* languages[] = {"English", "Russian", "Belarusian", "Ukrainian"};
+        const std::pair<const char*, const char*> rows[] = {
+            {"Image11", "Label1"}, {"Image2", "Label2"}, {"Image3", "Label3"}};
+        for (int lang = 0; lang < 4; ++lang)
+            for (const auto& [icon, label] : rows)
+                QTest::addRow("%s %s", languages[lang], icon)
+                    << lang << QString::fromLatin1(icon) << QString::fromLatin1(label);
+    }
+    void iconsStandClearOfTheirLabels() {
+        QFETCH(int, lang);
+        QFETCH(QString, icon);
+        QFETCH(QString, label);
+        constexpr int kLeastGap = 5;
+        m_form->ui().rg2->setItemIndex(lang);
+        m_form->rg2CheckBoxClick();
+        const auto inkOnPanel = [this](const QString& name) {
+            QWidget* widget = control<QWidget>(name);
+            widget->ensurePolished();
+            QImage blank(widget->size(), QImage::Format_ARGB32_Premultiplied);
+            blank.fill(Qt::transparent);
+            return inkAdded(drawn(widget, widget->size()), blank).translated(widget->pos());
+        };
+        const QRect iconInk = inkOnPanel(icon);
+        const QRect labelInk = inkOnPanel(label);
+        QVERIFY(!iconInk.isEmpty() && !labelInk.isEmpty());
+        QVERIFY2(labelInk.left() - iconInk.right() - 1 >= kLeastGap,
+                 qPrintable(QStringLiteral("icon ink ends at %1, the label's begins at %2")
+                                .arg(iconInk.right())
+                                .arg(labelInk.left())));
     }
 
     void okIsWrittenInCyrillicAtDesignTime() {
