@@ -185,6 +185,8 @@ private:
     std::unique_ptr<X11Desktop> m_desktop; // null where the display is not X11
     std::optional<QPoint> m_askedPlace;    // watched until the fade-in ends
     bool m_placesItself = false;
+    // The opacity slider's position the tree was last given, or is fading in to.
+    std::optional<int> m_treeOpacity;
 };
 
 // The settings window; set by the entry routine.

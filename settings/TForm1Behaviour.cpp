@@ -81,6 +81,11 @@ void TForm1::connectHandlers() {
     connect(ui.speed, &TrackBar::mouseReleased, this, &TForm1::speedMouseUp);
     connect(ui.opacity, &TrackBar::changed, this, &TForm1::opacityChange);
     connect(ui.opacity, &TrackBar::mouseReleased, this, &TForm1::opacityMouseUp);
+    // A change from the keys or the wheel ends as a release does: the tree takes it then, and
+    // what is saved is what the tree shows.
+    connect(ui.sizebar, &TrackBar::settled, this, &TForm1::sizebarMouseUp);
+    connect(ui.speed, &TrackBar::settled, this, &TForm1::speedMouseUp);
+    connect(ui.opacity, &TrackBar::settled, this, &TForm1::opacityMouseUp);
     connect(ui.switch1, &OfficeCheckBox::clicked, this, &TForm1::Switch1Switch);
     connect(ui.switch2, &OfficeCheckBox::clicked, this, &TForm1::Switch2Switch);
     connect(ui.button1, &GlassButton::clicked, this, &TForm1::Button1Click);
@@ -146,6 +151,8 @@ void TForm1::FormCreate() {
     ui.speed->setPosition(stored.rotation);
     ui.rg2->setItemIndex(stored.lang);
     ui.opacity->setPosition(stored.opacity);
+    // The tree fades in to this level (it reads the slider as it goes).
+    m_treeOpacity = ui.opacity->position();
 
     QRect tree = m_tree->treeGeometry();
     const int side = ui.sizebar->position();
@@ -309,11 +316,22 @@ void TForm1::opacityChange() {
 }
 
 void TForm1::opacityMouseUp() {
-    // The tree's own fade-in ends at its first tick at or past the slider's level; setting
-    // the opacity here would make it jump.
-    if (m_tree && !m_tree->fadeInRunning()) {
-        m_tree->scene().setOpacity(m_ui->opacity->position() / kOpacityScale);
-        m_tree->Viewport3D1Repaint();
+    // The Exit fade owns the opacity until the tree closes.
+    if (m_tree && !m_ischezanie.isActive()) {
+        const int position = m_ui->opacity->position();
+        const double level = position / kOpacityScale;
+        Scene& scene = m_tree->scene();
+        // The tree's own fade-in ends at its first tick at or past the slider's level, so a
+        // level above where it has come is left to it: setting it here would make it jump.
+        // One it has already passed is set at once, and the fade-in ends there.
+        const bool fadingUpToIt = m_tree->fadeInRunning() && double(scene.opacity()) < level;
+        if (!fadingUpToIt) {
+            if (m_tree->fadeInRunning())
+                m_tree->stopFadeIn();
+            scene.setOpacity(level);
+            m_tree->Viewport3D1Repaint();
+        }
+        m_treeOpacity = position;
     }
     enable(m_bringToTop, true);
 }
@@ -499,10 +517,12 @@ void TForm1::collectSettings(SettingsValues& values) const {
     values.autorun = ui.switch1->isChecked();
     values.ontop = ui.switch2->isChecked();
     values.mobility = ui.switch3->isChecked();
-    values.size = ui.sizebar->position();
+    // Size and opacity as the tree shows them: a slider moved by a key still held down has
+    // not reached the tree yet.
+    values.size = m_tree ? m_tree->treeGeometry().height() : ui.sizebar->position();
     values.rotation = ui.speed->position();
     values.lang = CurrentLang;
-    values.opacity = ui.opacity->position();
+    values.opacity = m_treeOpacity.value_or(ui.opacity->position());
     values.ts1 = ui.ToggleSwitch1->isOn();
     values.ts2 = ui.ToggleSwitch2->isOn();
     values.ts3 = ui.ToggleSwitch3->isOn();

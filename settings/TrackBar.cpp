@@ -264,7 +264,14 @@ void TrackBar::mouseMoveEvent(QMouseEvent* event) {
         showHint(at.x() + kPointerWidth, positionAt(at.x()));
 }
 
+void TrackBar::settle() {
+    m_keyChangePending = false;
+    emit settled();
+}
+
 void TrackBar::mouseReleaseEvent(QMouseEvent* event) {
+    // The release makes the listeners take the position, key changes included.
+    m_keyChangePending = false;
     if (m_dragging && event->button() == Qt::LeftButton) {
         m_dragging = false;
         QToolTip::hideText();
@@ -280,11 +287,16 @@ void TrackBar::wheelEvent(QWheelEvent* event) {
         event->ignore();
         return;
     }
+    const int before = m_position;
     setPosition(m_position + notches);
     event->accept();
+    // A notch has no release to wait for.
+    if (m_position != before)
+        settle();
 }
 
 void TrackBar::keyPressEvent(QKeyEvent* event) {
+    const int before = m_position;
     const int page = std::max(1, (m_max - m_min) / 10);
     switch (event->key()) {
     case Qt::Key_Left:
@@ -310,6 +322,22 @@ void TrackBar::keyPressEvent(QKeyEvent* event) {
     default:
         QWidget::keyPressEvent(event);
     }
+    if (m_position != before)
+        m_keyChangePending = true;
+}
+
+void TrackBar::keyReleaseEvent(QKeyEvent* event) {
+    // A held key repeats its press and release; only the last release ends the change.
+    if (m_keyChangePending && !event->isAutoRepeat())
+        settle();
+    QWidget::keyReleaseEvent(event);
+}
+
+void TrackBar::focusOutEvent(QFocusEvent* event) {
+    // The key's release will go to another control, or to another window.
+    if (m_keyChangePending)
+        settle();
+    QWidget::focusOutEvent(event);
 }
 
 void TrackBar::leaveEvent(QEvent* event) {

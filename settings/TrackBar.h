@@ -52,6 +52,9 @@ signals:
     void changed(int position);
     // The left button was released after a press on the slider (drag or click).
     void mouseReleased();
+    // A change made from the keyboard or the wheel is over: the key that made it came up, the
+    // slider lost the keyboard while a key was still down, or a wheel notch moved it.
+    void settled();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -60,6 +63,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -69,6 +74,7 @@ private:
     void showHint(int x, int value);
     void showDragHint();
     void setHovered(bool hovered);
+    void settle();
 
     int m_min = 0;
     int m_max = 10;
@@ -77,7 +83,8 @@ private:
     bool m_hoverHint = false;
     bool m_dragging = false;
     bool m_hovered = false;
-    int m_grabOffset = 0; // pointer x minus thumb centre when the drag began
+    bool m_keyChangePending = false; // moved by a key that has not come up yet
+    int m_grabOffset = 0;            // pointer x minus thumb centre when the drag began
 };
 
 } // namespace yelkora

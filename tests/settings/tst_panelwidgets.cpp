@@ -10,8 +10,10 @@
 #include "ToggleSwitch.h"
 #include "TrackBar.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace yelkora;
 
@@ -134,8 +136,30 @@ private slots:
         TrackBar bar;
         bar.setMin(-15);
         bar.setMax(15);
+        QSignalSpy settled(&bar, &TrackBar::settled);
         QTest::keyClick(&bar, Qt::Key(key));
         QTEST(bar.position(), "position");
+        QCOMPARE(settled.count(), 1); // at the key's release
+    }
+
+    // A wheel notch is a whole change; one that moves nothing ends none, nor does a key that
+    // moves nothing.
+    void trackBarWheelNotchSettlesAtOnce() {
+        TrackBar bar;
+        bar.setMin(0);
+        bar.setMax(1);
+        QSignalSpy settled(&bar, &TrackBar::settled);
+        const auto notch = [&bar](int delta) {
+            QWheelEvent wheel(QPointF(5, 5), bar.mapToGlobal(QPointF(5, 5)), {}, {0, delta},
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&bar, &wheel);
+        };
+        notch(120);
+        QCOMPARE(bar.position(), 1);
+        QCOMPARE(settled.count(), 1);
+        notch(120);
+        QTest::keyClick(&bar, Qt::Key_End);
+        QCOMPARE(settled.count(), 1);
     }
 
     // The slider paints nothing of its own outside its groove, thumb and ticks, so the

@@ -14,7 +14,9 @@
 #include "TreeLink.h"
 
 #include <memory>
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -515,6 +517,90 @@ private slots:
         m_form->opacityMouseUp();
         QCOMPARE(scene().opacity(), reached);
         QVERIFY(m_form->BringToTop().isActive());
+    }
+
+    // A key held on the size or opacity slider moves the slider at once; the tree takes the
+    // value when the key comes up, or when the slider loses the keyboard first. Until then
+    // what would be saved is what the tree shows, not what the slider says.
+    void keyChangesReachTheTreeWhenTheyEnd_data() {
+        QTest::addColumn<QString>("slider");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("byFocusLoss");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        // clang-format off
+        QTest::newRow("size, key released")        << "sizebar" << int(Qt::Key_Right) << false << 540 << 545;
+        QTest::newRow("size, focus lost first")    << "sizebar" << int(Qt::Key_Right) << true  << 540 << 545;
+        QTest::newRow("opacity, key released")     << "opacity" << int(Qt::Key_Left)  << false << 255 << 250;
+        QTest::newRow("opacity, focus lost first") << "opacity" << int(Qt::Key_Left)  << true  << 255 << 250;
+        // clang-format on
+    }
+    void keyChangesReachTheTreeWhenTheyEnd() {
+        QFETCH(QString, slider);
+        QFETCH(int, key);
+        QFETCH(bool, byFocusLoss);
+        QFETCH(int, before);
+        QFETCH(int, after);
+        m_form->FormCreate();
+        m_form->show();
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        const bool size = slider == u"sizebar";
+        TrackBar* bar = size ? ui().sizebar : ui().opacity;
+        bar->setFocus(Qt::TabFocusReason);
+        QVERIFY(bar->hasFocus());
+        const auto shown = [&] {
+            return size ? m_tree->geometry.height() : qRound(scene().opacity() * 255.0);
+        };
+        const auto stored = [&] {
+            SettingsValues values;
+            m_form->collectSettings(values);
+            return size ? values.size : values.opacity;
+        };
+        QCOMPARE(shown(), before);
+
+        // The key goes down and repeats while held: five steps.
+        const auto k = Qt::Key(key);
+        QTest::keyPress(bar, k);
+        for (int repeat = 0; repeat < 4; ++repeat) {
+            QKeyEvent up(QEvent::KeyRelease, k, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(bar, &up);
+            QKeyEvent down(QEvent::KeyPress, k, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(bar, &down);
+        }
+        QCOMPARE(bar->position(), after);
+        QCOMPARE(shown(), before);
+        QCOMPARE(stored(), before);
+
+        if (byFocusLoss) {
+            ui().switch1->setFocus(Qt::TabFocusReason);
+            QVERIFY(!bar->hasFocus());
+        } else {
+            QTest::keyRelease(bar, k);
+        }
+        QCOMPARE(shown(), after);
+        QCOMPARE(stored(), after);
+        QVERIFY(m_form->BringToTop().isActive());
+        // The release that follows a focus loss changes nothing more.
+        if (byFocusLoss) {
+            QTest::keyRelease(ui().switch1, k);
+            QCOMPARE(shown(), after);
+        }
+    }
+
+    // Lowered below the level the tree's fade-in has reached, the opacity is set at once
+    // and the fade-in ends there: the tree shows and keeps what the slider says.
+    void opacityBelowARunningFadeInIsSetAtOnce() {
+        m_form->FormCreate();
+        m_tree->fadeIn = true;
+        scene().setOpacity(0.6);
+        ui().opacity->setPosition(100);
+        m_form->opacityMouseUp();
+        QVERIFY(!m_tree->fadeIn);
+        QCOMPARE(scene().opacity(), float(100 / 255.0));
+        SettingsValues values;
+        m_form->collectSettings(values);
+        QCOMPARE(values.opacity, 100);
     }
 
     void speedAppliesWhileDragging() {
