@@ -3,6 +3,7 @@
 #include "Autostart.h"
 
 #include "AtomicFile.h"
+#include "LanguageTexts.h"
 #include "NoticeLog.h"
 #include "UserFolders.h"
 
@@ -116,16 +117,28 @@ QString execValueOfFile(const QByteArray& programFile) {
     return QStringLiteral("/bin/sh -c ") + quoteExecArgument(script);
 }
 
+namespace {
+
+QByteArray commentLines() {
+    // The session's settings show the entry with the comment in the user's language where
+    // there is one, the English one elsewhere, as the applications menu shows the launcher.
+    QByteArray lines = "Comment=" + programComment(0).toUtf8() + '\n';
+    for (int lang = 1; lang < LanguageCount; ++lang)
+        lines +=
+            "Comment[" + languageCode(lang).toUtf8() + "]=" + programComment(lang).toUtf8() + '\n';
+    return lines;
+}
+
+} // namespace
+
 QByteArray autostartEntry(const QByteArray& programFile) {
     const QByteArray program = programFile.startsWith('/')
                                    ? programFile
                                    : QDir::currentPath().toUtf8() + '/' + programFile;
     return QByteArrayLiteral("[Desktop Entry]\n"
                              "Type=Application\n"
-                             "Name=Yelkora\n"
-                             "Comment=\n"
-                             "Exec=") +
-           execValueOfFile(program).toUtf8() + '\n';
+                             "Name=Yelkora\n") +
+           commentLines() + "Exec=" + execValueOfFile(program).toUtf8() + '\n';
 }
 
 QByteArray runningProgramFile() {

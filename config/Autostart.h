@@ -34,8 +34,9 @@ QString execValue(const QString& program);
 // it is: it goes into a /bin/sh command that prints its bytes from octal escapes and runs the
 // file so named.
 QString execValueOfFile(const QByteArray& programFile);
-// The entry's text: [Desktop Entry], Type=Application, Name=Yelkora, an empty Comment and
-// the Exec value of the absolute path of `programFile`.
+// The entry's text: [Desktop Entry], Type=Application, Name=Yelkora, the launcher's Comment
+// in English and Comment[ru], Comment[be], Comment[uk] in the other languages of the panel,
+// and the Exec value of the absolute path of `programFile`.
 QByteArray autostartEntry(const QByteArray& programFile);
 // The running program's file, as the file system spells it, even when that is not UTF-8.
 QByteArray runningProgramFile();

@@ -33,6 +33,12 @@ constexpr std::array<Row, UiTextCount> kUiTexts = {{
     {u"Off",          u"Откл",              u"Адкл",                  u"Вiдк"},               // toggle off
 }};
 
+constexpr Row kLanguageCodes = {u"en", u"ru", u"be", u"uk"};
+constexpr Row kProgramComment = {u"A live 3D New Year tree for the desktop",
+                                 u"Живая трёхмерная новогодняя ёлка на рабочем столе",
+                                 u"Жывая трохмерная навагодняя ёлка на працоўным стале",
+                                 u"Жива тривимірна новорічна ялинка на робочому столі"};
+
 constexpr Row kLeadIn      = {u"Before the New Year remains : ", u"До Нового Года осталось : ",
                               u"Да Новага Года засталося : ",    u"До Нового Року залишилося : "};
 constexpr Row kConjunction = {u" and ", u" и ", u" i ", u" i "};
@@ -69,6 +75,14 @@ QStringList uiTexts(int lang) {
     for (const Row& row : kUiTexts)
         texts.append(text(row[languageIndex(lang)]));
     return texts;
+}
+
+QString languageCode(int lang) {
+    return text(kLanguageCodes[languageIndex(lang)]);
+}
+
+QString programComment(int lang) {
+    return text(kProgramComment[languageIndex(lang)]);
 }
 
 QString countdownLeadIn(int lang) {

@@ -38,6 +38,12 @@ QString uiText(int lang, UiText text);
 // All fourteen texts of `lang` in the order of UiText.
 QStringList uiTexts(int lang);
 
+// The language's code as locales and Desktop Entry keys spell it: "en", "ru", "be", "uk".
+QString languageCode(int lang);
+// What the program is, one line, as its launcher in the applications menu describes it
+// (its Comment and Comment[xx] keys).
+QString programComment(int lang);
+
 enum class CountdownUnit { Month, Day, Hour, Minute };
 
 // "Before the New Year remains : " and its translations; each ends in blank, colon, blank.

@@ -72,4 +72,19 @@ bool glibAcceptsEntry(const QString& desktopFile, QString* error) {
     return true;
 }
 
+QString glibLocaleString(const QString& desktopFile, const char* key, const QString& locale) {
+    GKeyFile* file = g_key_file_new();
+    QString value;
+    // Loaded with every translation, as for a user of `locale` rather than of this process.
+    if (g_key_file_load_from_file(file, QFile::encodeName(desktopFile).constData(),
+                                  G_KEY_FILE_KEEP_TRANSLATIONS, nullptr)) {
+        gchar* text = g_key_file_get_locale_string(file, G_KEY_FILE_DESKTOP_GROUP, key,
+                                                   locale.toUtf8().constData(), nullptr);
+        value = QString::fromUtf8(text);
+        g_free(text);
+    }
+    g_key_file_free(file);
+    return value;
+}
+
 } // namespace yelkora::test

@@ -23,4 +23,8 @@ GLibCommand glibCommand(const QString& desktopFile);
 // program that exists. `error` tells why not.
 bool glibAcceptsEntry(const QString& desktopFile, QString* error);
 
+// The value of the localised string `key` that GLib gives a user of `locale` ("be_BY.UTF-8",
+// "de", "C"), as a menu or a session's settings would show it; empty when it has none.
+QString glibLocaleString(const QString& desktopFile, const char* key, const QString& locale);
+
 } // namespace yelkora::test

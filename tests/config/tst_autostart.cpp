@@ -90,11 +90,39 @@ private slots:
     }
 
     void entryText() {
-        QCOMPARE(autostartEntry("/usr/bin/yelkora"), QByteArray("[Desktop Entry]\n"
-                                                                "Type=Application\n"
-                                                                "Name=Yelkora\n"
-                                                                "Comment=\n"
-                                                                "Exec=\"/usr/bin/yelkora\"\n"));
+        QCOMPARE(autostartEntry("/usr/bin/yelkora"),
+                 QByteArray("[Desktop Entry]\n"
+                            "Type=Application\n"
+                            "Name=Yelkora\n"
+                            "Comment=A live 3D New Year tree for the desktop\n"
+                            "Comment[ru]=Живая трёхмерная новогодняя ёлка на рабочем столе\n"
+                            "Comment[be]=Жывая трохмерная навагодняя ёлка на працоўным стале\n"
+                            "Comment[uk]=Жива тривимірна новорічна ялинка на робочому столі\n"
+                            "Exec=\"/usr/bin/yelkora\"\n"));
+    }
+
+    // The session shows the entry with the launcher's comment, in the user's language where
+    // the launcher has it and in English elsewhere.
+    void commentIsTheLaunchersInTheUsersLanguage_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("comment");
+        const QString english = QStringLiteral("A live 3D New Year tree for the desktop");
+        // clang-format off
+        QTest::newRow("Belarusian")            << "be_BY.UTF-8" << "Жывая трохмерная навагодняя ёлка на працоўным стале";
+        QTest::newRow("Russian")               << "ru_RU.UTF-8" << "Живая трёхмерная новогодняя ёлка на рабочем столе";
+        QTest::newRow("Ukrainian")             << "uk"          << "Жива тривимірна новорічна ялинка на робочому столі";
+        QTest::newRow("English")               << "en_GB.UTF-8" << english;
+        QTest::newRow("German: the fallback")  << "de_DE.UTF-8" << english;
+        QTest::newRow("C locale: the fallback") << "C"          << english;
+        // clang-format on
+    }
+    void commentIsTheLaunchersInTheUsersLanguage() {
+        QFETCH(QString, locale);
+        QFETCH(QString, comment);
+        QVERIFY(writeAll(entryPath(), autostartEntry("/usr/bin/yelkora")));
+        QCOMPARE(glibLocaleString(entryPath(), "Comment", locale), comment);
+        QCOMPARE(glibLocaleString(QStringLiteral(YELKORA_LAUNCHER_FILE), "Comment", locale),
+                 comment);
     }
 
     void checkingWritesTheEntryAtTheEnd() {
@@ -108,7 +136,7 @@ private slots:
         QVERIFY(writeShortcutIfPending(QFile::encodeName(program)));
         const QByteArray entry = readAll(entryPath());
         QCOMPARE(glibCommand(entryPath()).argv, QStringList{program});
-        QVERIFY(entry.startsWith("[Desktop Entry]\nType=Application\nName=Yelkora\nComment=\n"));
+        QVERIFY(entry.startsWith("[Desktop Entry]\nType=Application\nName=Yelkora\nComment="));
         QCOMPARE(QDir(m_config.path() + "/autostart").entryList(QDir::Files),
                  QStringList{"Yelkora.desktop"});
     }
