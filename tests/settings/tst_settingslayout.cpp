@@ -48,15 +48,20 @@ QImage drawn(QWidget* widget, const QSize& size) {
     return image;
 }
 
-// The ink of `text` in `font`, drawn alone with room to spare.
-QRect freeInk(const QFont& font, const QString& text) {
+// `text` in `font`, drawn alone in black with room to spare.
+QImage drawnAlone(const QFont& font, const QString& text) {
     QImage image(1000, 60, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setFont(font);
     painter.setPen(Qt::black);
     painter.drawText(20, 40, text);
-    painter.end();
+    return image;
+}
+
+// Where `text` in `font` leaves ink, drawn alone.
+QRect freeInk(const QFont& font, const QString& text) {
+    const QImage image = drawnAlone(font, text);
     QImage blank(image.size(), image.format());
     blank.fill(Qt::transparent);
     return inkAdded(image, blank);
@@ -64,13 +69,7 @@ QRect freeInk(const QFont& font, const QString& text) {
 
 // The ink `text` leaves in `font`, in fully covered pixels.
 double inkCover(const QFont& font, const QString& text) {
-    QImage image(1000, 60, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(20, 40, text);
-    painter.end();
+    const QImage image = drawnAlone(font, text);
     double cover = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
