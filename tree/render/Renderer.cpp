@@ -344,7 +344,9 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRe
     glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
+    // The colour adds; the coverage fills in only what nothing covers yet, so a halo over
+    // the tree lights it without veiling it.
+    glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
     glDepthMask(GL_FALSE);
     drawHalos(scene, viewProjection);
     glDepthMask(GL_TRUE);

@@ -191,6 +191,8 @@ public:
     bool compositorRunning() const { return m_compositor; }
     // Without a compositor: the least alpha a pixel of the last frame needs to be shown.
     int boundingThreshold() const;
+    // The least alpha a pixel of the last frame needs to take the pointer.
+    int inputThreshold() const;
     // Without a compositor: the frame is shown over a copy of the wallpaper beneath it.
     bool overWallpaper() const { return !m_compositor && m_backdrop.hasPicture(); }
     // Where the X server has the window (position() until the native window exists).

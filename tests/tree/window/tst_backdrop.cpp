@@ -182,8 +182,8 @@ class TestBackdrop : public QObject {
                 QRgb expected = beneath;
                 if (inShape) {
                     ++drawn;
-                    // Saturating, as the blend on the screen does: a lamp's halo is light
-                    // with no coverage, so colour and wallpaper may add up past full.
+                    // Saturating, as the blend on the screen does: a lamp's halo is mostly
+                    // light, its colour above its coverage, so the two may add up past full.
                     const auto blend = [a](int colour, int below) {
                         return std::min(255, colour + (below * (255 - a) + 127) / 255);
                     };
