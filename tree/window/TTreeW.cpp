@@ -318,10 +318,25 @@ int TTreeW::inputThreshold() const {
     return alphaAtOpacity(kInputAlpha, m_scene->opacity());
 }
 
+void TTreeW::applyHaloCover() {
+    // Without a compositor the frame is cut to its bounding shape, which stays as it is
+    // between blink steps mixed from layers: a halo's faint coverage would show there as a
+    // disc with a hard rim, or not at all, by the lamp's state when the shape was last cut.
+    // There the halo stays pure light, as it shows over a dark desktop.
+    ShadingParameters shading = m_renderer.shading();
+    const float cover = m_compositor ? ShadingParameters{}.haloCover : 0.0f;
+    if (shading.haloCover == cover)
+        return;
+    shading.haloCover = cover;
+    m_renderer.setShading(shading);
+    Viewport3D1Repaint();
+}
+
 void TTreeW::setCompositorRunning(bool running) {
     if (running == m_compositor)
         return;
     m_compositor = running;
+    applyHaloCover();
     if (!m_desktop || !handle())
         return;
     const auto window = static_cast<xcb_window_t>(winId());
@@ -365,6 +380,7 @@ void TTreeW::applyDesktopState() {
     m_stateWindow = winId();
     m_desktop->setWindowStates(window, stayOnTop());
     m_compositor = m_desktop->compositorRunning();
+    applyHaloCover();
     // Until the first frame the shapes are empty: nothing shows and nothing takes the
     // pointer where nothing has been drawn yet.
     m_desktop->setInputShape(window, m_rectangles);
