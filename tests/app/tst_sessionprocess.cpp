@@ -236,21 +236,6 @@ class TestSessionProcess : public QObject {
             waitFor([&] { return x.geometry(tree).topLeft() == before.topLeft() + delta; }, 10000));
     }
 
-    // Whether the process holds SIGTERM back or catches it (no longer the default action).
-    static bool takesSigterm(qint64 pid) {
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (!status.open(QIODevice::ReadOnly))
-            return false;
-        constexpr quint64 kSigterm = quint64(1) << (SIGTERM - 1);
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("SigBlk:") || line.startsWith("SigCgt:")) {
-                if (line.mid(7).trimmed().toULongLong(nullptr, 16) & kSigterm)
-                    return true;
-            }
-        }
-        return false;
-    }
-
     static void endWith(QProcess& program, int signalNumber) {
         QVERIFY(::kill(static_cast<pid_t>(program.processId()), signalNumber) == 0);
         QVERIFY(program.waitForFinished(30000));
@@ -305,14 +290,20 @@ private slots:
 
     // A signal while the program starts, even before it has restarted itself, ends it
     // cleanly: with code 0, before it has read or drawn anything, and nothing left behind.
+    // The signal is sent before the program's first line and held pending through the exec,
+    // so it is there from the start whatever else the machine is doing.
     void aSignalDuringTheStartEndsItCleanly() {
         QProcess program;
-        launch(program);
+        launch(program, "config", [] {
+            sigset_t term;
+            sigemptyset(&term);
+            sigaddset(&term, SIGTERM);
+            sigprocmask(SIG_BLOCK, &term, nullptr);
+            kill(getpid(), SIGTERM);
+        });
         QVERIFY(program.waitForStarted());
-        // As soon as the signal is held or caught: from the first lines of main() on.
-        QVERIFY(waitFor([&] { return takesSigterm(program.processId()); }, 20000));
         const qint64 pid = program.processId();
-        endWith(program, SIGTERM);
+        QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
         // It ended there: before it read the settings or opened the display.

@@ -101,7 +101,7 @@ SceneKey Renderer::frameKey(const Scene& scene, const std::vector<LampGroup>& gr
          {m_shading.ambientLight, m_shading.wrap, m_shading.constantAttenuation,
           m_shading.linearAttenuation, m_shading.quadraticAttenuation, m_shading.lightSpill,
           m_shading.skyRed, m_shading.skyGreen, m_shading.skyBlue, m_shading.skyLow,
-          m_shading.skyHigh, m_shading.haloSize, m_shading.haloStrength})
+          m_shading.skyHigh, m_shading.haloSize, m_shading.haloStrength, m_shading.haloCover})
         key.shared.push_back(std::bit_cast<std::uint32_t>(value));
     return key;
 }

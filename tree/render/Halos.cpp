@@ -62,6 +62,7 @@ void Renderer::drawHalos(const Scene& scene, const QMatrix4x4& viewProjection) {
                 glUniform3f(m_programs.halo->right, right.x(), right.y(), right.z());
                 glUniform3f(m_programs.halo->up, up.x(), up.y(), up.z());
                 glUniform3f(m_programs.halo->eye, m_eye.x(), m_eye.y(), m_eye.z());
+                glUniform1f(m_programs.halo->cover, m_shading.haloCover);
                 glBindVertexArray(m_emptyVao);
                 bound = true;
             }

@@ -30,11 +30,18 @@ constexpr GLuint64 kBatchWaitNs = 1'000'000'000;
 constexpr float kFinestPolished = 1e-4f;
 
 // A hard, white-highlighted surface (the baubles' glass, the lanterns' brass) is drawn as
-// polished: it reflects the room and its highlights are sharp.
+// polished: it reflects the room and its highlights are sharp. So is black lacquer (the
+// stand): black with a highlight of its own, it would otherwise show as a flat dark slab, and
+// the room's reflection, dark face on and paler at grazing angles, is what shows its form.
 bool isPolished(const Material& material) {
+    if (!material.texture.isEmpty())
+        return false;
     const QVector3D specular = rgb(material.specular);
-    return material.texture.isEmpty() && material.shininess >= 100 &&
-           std::min({specular.x(), specular.y(), specular.z()}) >= 0.9f;
+    const bool whiteHighlight = material.shininess >= 100 &&
+                                std::min({specular.x(), specular.y(), specular.z()}) >= 0.9f;
+    const bool blackLacquer = rgb(material.diffuse).isNull() && rgb(material.emissive).isNull() &&
+                              !specular.isNull();
+    return whiteHighlight || blackLacquer;
 }
 
 } // namespace
@@ -344,7 +351,9 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRe
     glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
+    // The colour adds; the coverage fills in only what nothing covers yet, so a halo over
+    // the tree lights it without veiling it.
+    glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
     glDepthMask(GL_FALSE);
     drawHalos(scene, viewProjection);
     glDepthMask(GL_TRUE);

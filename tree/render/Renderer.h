@@ -60,6 +60,10 @@ struct ShadingParameters {
     // as bright as its glow is now.
     float haloSize = 3.0f;
     float haloStrength = 1.0f;
+    // Over a light desktop added light saturates and shows nothing: the halo also covers the
+    // desktop behind it, by this share of its glow, so a lit lamp tints a white desktop with
+    // its colour. Its strongest coverage, about two fifths, stays below what takes the mouse.
+    float haloCover = 0.8f;
 };
 
 // `frame` (premultiplied) laid over a flat desktop colour as a compositor lays the window

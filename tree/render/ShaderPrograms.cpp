@@ -109,6 +109,7 @@ bool ShaderPrograms::buildHaloProgram(QString* error) {
     halo->up = program.uniformLocation("u_up");
     halo->eye = program.uniformLocation("u_eye");
     halo->radius = program.uniformLocation("u_radius");
+    halo->cover = program.uniformLocation("u_cover");
     halo->colour = program.uniformLocation("u_colour");
     return true;
 }

@@ -42,7 +42,7 @@ public:
     struct HaloProgram {
         QOpenGLShaderProgram program;
         int viewProjection = -1, centre = -1, right = -1, up = -1, eye = -1, radius = -1,
-            colour = -1;
+            colour = -1, cover = -1;
     };
 
     // Compiles and links them all; false with the compiler's or linker's log when one fails.

@@ -29,7 +29,18 @@ constexpr int kShapeBlock = 4; // pixels per side of one input-shape block
 // dark fringe, so then only the more opaque half is kept.
 constexpr int kEdgeAlphaOverWallpaper = 16;
 constexpr int kEdgeAlphaOverNothing = 128;
+// The pointer is taken by pixels at least half opaque (at full opacity). A lamp's halo covers
+// the desktop faintly, up to about two fifths next to the glass, and must not take it: the
+// tree is not bigger for a lamp being lit. A fainter pixel of the tree's own edge shows
+// little, and its block of the input shape nearly always holds a more opaque one.
+constexpr int kInputAlpha = 128;
 constexpr int kDefaultSamples = 4;
+
+// The frame is faded as a whole by the opacity: scaled by it, a threshold finds the edge at
+// the same place whatever the opacity, and a faint tree does not vanish.
+int alphaAtOpacity(int full, float opacity) {
+    return std::max(1, qRound(full * std::clamp(opacity, 0.0f, 1.0f)));
+}
 
 QSurfaceFormat windowFormat() {
     QSurfaceFormat format;
@@ -281,7 +292,7 @@ void TTreeW::updateShape() {
     alpha.bottomUp = true;
     const auto window = static_cast<xcb_window_t>(winId());
 
-    shapeRectangles(alpha, kShapeBlock, m_nextRectangles);
+    shapeRectangles(alpha, kShapeBlock, m_nextRectangles, inputThreshold());
     if (!sameRectangles(m_nextRectangles, m_rectangles)) {
         m_rectangles.swap(m_nextRectangles);
         m_desktop->setInputShape(window, m_rectangles);
@@ -299,16 +310,33 @@ void TTreeW::updateShape() {
 }
 
 int TTreeW::boundingThreshold() const {
-    const int full = m_backdrop.hasPicture() ? kEdgeAlphaOverWallpaper : kEdgeAlphaOverNothing;
-    // The frame is faded as a whole by the opacity: the edge is found at the same place
-    // whatever the opacity, and a faint tree does not vanish.
-    return std::max(1, qRound(full * std::clamp(m_scene->opacity(), 0.0f, 1.0f)));
+    return alphaAtOpacity(m_backdrop.hasPicture() ? kEdgeAlphaOverWallpaper : kEdgeAlphaOverNothing,
+                          m_scene->opacity());
+}
+
+int TTreeW::inputThreshold() const {
+    return alphaAtOpacity(kInputAlpha, m_scene->opacity());
+}
+
+void TTreeW::applyHaloCover() {
+    // Without a compositor the frame is cut to its bounding shape, which stays as it is
+    // between blink steps mixed from layers: a halo's faint coverage would show there as a
+    // disc with a hard rim, or not at all, by the lamp's state when the shape was last cut.
+    // There the halo stays pure light, as it shows over a dark desktop.
+    ShadingParameters shading = m_renderer.shading();
+    const float cover = m_compositor ? ShadingParameters{}.haloCover : 0.0f;
+    if (shading.haloCover == cover)
+        return;
+    shading.haloCover = cover;
+    m_renderer.setShading(shading);
+    Viewport3D1Repaint();
 }
 
 void TTreeW::setCompositorRunning(bool running) {
     if (running == m_compositor)
         return;
     m_compositor = running;
+    applyHaloCover();
     if (!m_desktop || !handle())
         return;
     const auto window = static_cast<xcb_window_t>(winId());
@@ -352,6 +380,7 @@ void TTreeW::applyDesktopState() {
     m_stateWindow = winId();
     m_desktop->setWindowStates(window, stayOnTop());
     m_compositor = m_desktop->compositorRunning();
+    applyHaloCover();
     // Until the first frame the shapes are empty: nothing shows and nothing takes the
     // pointer where nothing has been drawn yet.
     m_desktop->setInputShape(window, m_rectangles);

@@ -191,6 +191,10 @@ public:
     bool compositorRunning() const { return m_compositor; }
     // Without a compositor: the least alpha a pixel of the last frame needs to be shown.
     int boundingThreshold() const;
+    // The least alpha a pixel of the last frame needs to take the pointer.
+    int inputThreshold() const;
+    // A lamp's halo covers the desktop faintly only where a compositor blends the window.
+    float haloCover() const { return m_renderer.shading().haloCover; }
     // Without a compositor: the frame is shown over a copy of the wallpaper beneath it.
     bool overWallpaper() const { return !m_compositor && m_backdrop.hasPicture(); }
     // Where the X server has the window (position() until the native window exists).
@@ -227,6 +231,7 @@ private:
     bool makeCurrent();
     void present();
     void updateShape();
+    void applyHaloCover();
     // Switches between the window's two ways of showing itself: per-pixel alpha blended by
     // a compositor, or cut to its drawn pixels and shown over the wallpaper.
     void setCompositorRunning(bool running);

@@ -177,7 +177,8 @@ private slots:
     }
     // Beside the glass, outside the lantern, the halo adds the lamp's colour to a dark
     // desktop while the lamp is lit, half of it at half brightness, and nothing once the lamp
-    // has faded. It is light, not coverage: the window's shape does not grow with it.
+    // has faded. On a white desktop, where added light shows nothing, it tints the white with
+    // the lamp's colour. Its coverage stays below the half that takes the pointer.
     void litLanternGlowsInItsColour() {
         QFETCH(QString, lantern);
         QFETCH(double, lit);
@@ -190,27 +191,36 @@ private slots:
         const QVector3D glass = model->localToScene().map(kGlassCentre);
         // Half a unit to the side in the scene: past the lantern's 0.375 radius.
         const QPoint beside = project(glass + QVector3D(0.55f, 0, 0), side).toPoint();
+        const QColor white(255, 255, 255);
+        QColor onWhite;
         const auto glowAt = [&](double time) {
             m_scene->startAnimations(0.0);
             const QImage frame = draw(side, time);
             const int coverage = qAlpha(frame.pixel(beside));
             const QColor seen = overBackground(frame, desktop).pixelColor(beside);
+            onWhite = overBackground(frame, white).pixelColor(beside);
             return std::pair{coverage,
                              QVector3D(seen.red() - desktop.red(), seen.green() - desktop.green(),
                                        seen.blue() - desktop.blue())};
         };
 
         const auto [coverage, glow] = glowAt(lit);
-        QCOMPARE(coverage, 0);
+        QVERIFY2(coverage > 0 && coverage < 128, qPrintable(QString::number(coverage)));
+        // On white the channels the lamp lacks are taken down; the ones it has stay full.
+        const std::array<int, 3> whiteSeen{onWhite.red(), onWhite.green(), onWhite.blue()};
         const float strongest = std::max({glow.x(), glow.y(), glow.z()});
         QVERIFY2(strongest >= 30, qPrintable(QString::number(strongest)));
         // The channels the lamp has are lit, the ones it lacks stay low.
         const std::array<int, 3> have{colour.red(), colour.green(), colour.blue()};
         for (int c = 0; c < 3; ++c) {
-            if (have[c] == 255)
+            if (have[c] == 255) {
                 QVERIFY2(glow[c] >= strongest * 0.8f, qPrintable(QString::number(glow[c])));
-            if (have[c] == 0)
+                QVERIFY2(whiteSeen[c] >= 250, qPrintable(onWhite.name()));
+            }
+            if (have[c] == 0) {
                 QVERIFY2(glow[c] <= strongest * 0.2f, qPrintable(QString::number(glow[c])));
+                QVERIFY2(whiteSeen[c] <= 225, qPrintable(onWhite.name()));
+            }
         }
         // A second into the fade the lamp is at half its colour, and so is its halo.
         const float half =

@@ -265,7 +265,7 @@ private slots:
                 for (int y = 0; y < image.height(); ++y) {
                     const uchar* p = image.constScanLine(y);
                     for (int x = 0; x < image.width(); ++x, p += 4)
-                        count += std::max({p[0], p[1], p[2]}) > p[3] + 16 ? 1 : 0;
+                        count += std::max({p[0], p[1], p[2]}) > p[3] + 8 ? 1 : 0;
                 }
                 return count;
             };
@@ -394,6 +394,12 @@ private slots:
             }
             return count;
         };
+        // A lit lamp's halo covers a little too, and is not an edge: left out here.
+        const ShadingParameters shading = m_renderer->shading();
+        ShadingParameters noHaloCover = shading;
+        noHaloCover.haloCover = 0.0f;
+        m_renderer->setShading(noHaloCover);
+        const auto restore = qScopeGuard([&] { m_renderer->setShading(shading); });
         // Untextured models only: a texture's own soft edges would blur the picture.
         showOnly(kLanterns);
         QCOMPARE(partlyCovered(draw(0.0, 0)), 0);

@@ -182,8 +182,8 @@ class TestBackdrop : public QObject {
                 QRgb expected = beneath;
                 if (inShape) {
                     ++drawn;
-                    // Saturating, as the blend on the screen does: a lamp's halo is light
-                    // with no coverage, so colour and wallpaper may add up past full.
+                    // Saturating, as the blend on the screen does: a lamp's halo is mostly
+                    // light, its colour above its coverage, so the two may add up past full.
                     const auto blend = [a](int colour, int below) {
                         return std::min(255, colour + (below * (255 - a) + 127) / 255);
                     };
@@ -339,6 +339,8 @@ private slots:
         setWallpaper(0, true);
         QTRY_VERIFY(m_tree->overWallpaper());
         QVERIFY(m_x->boundingShaped(treeWindow()));
+        // Cut to a shape, a halo stays pure light; blended by a compositor it also tints.
+        QCOMPARE(m_tree->haloCover(), 0.0f);
 
         QProcess compositor;
         compositor.start(QStringLiteral("xcompmgr"), {});
@@ -346,11 +348,12 @@ private slots:
         QTRY_VERIFY(m_tree->compositorRunning());
         QTRY_VERIFY(!m_x->boundingShaped(treeWindow()));
         QVERIFY(!m_tree->overWallpaper());
+        QVERIFY(m_tree->haloCover() > 0.0f);
         // The window's own pixels are the frame as drawn, transparent corners and all.
-        const QImage frame =
-            m_tree->grabFrame().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage frame;
         QImage window;
         const auto windowMatchesFrame = [&] {
+            frame = m_tree->grabFrame().convertToFormat(QImage::Format_ARGB32_Premultiplied);
             const Reply<xcb_get_image_reply_t> image(
                 xcb_get_image_reply(c(),
                                     xcb_get_image(c(), XCB_IMAGE_FORMAT_Z_PIXMAP, treeWindow(), 0,
@@ -370,6 +373,7 @@ private slots:
         QVERIFY(compositor.waitForFinished(10000));
         QTRY_VERIFY(!m_tree->compositorRunning());
         QTRY_VERIFY(m_tree->overWallpaper());
+        QCOMPARE(m_tree->haloCover(), 0.0f);
         QString wrong;
         QTRY_VERIFY2_WITH_TIMEOUT((wrong = whatIsWrong()).isEmpty(), qPrintable(wrong), 15000);
     }

@@ -137,7 +137,8 @@ private slots:
         bool drawnThere = false;
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
-                drawnThere = drawnThere || frame.pixelColor(block + QPoint(x, y)).alpha() > 0;
+                drawnThere = drawnThere || frame.pixelColor(block + QPoint(x, y)).alpha() >=
+                                               m_window->inputThreshold();
         QCOMPARE(shapeContains(m_desktop->inputShape(windowId()), lantern), drawnThere);
         for (const auto& model : m_window->scene().models())
             model->visible = false;
@@ -147,6 +148,41 @@ private slots:
             model->visible = true;
         m_window->renderNow();
         QVERIFY(shapeContains(m_desktop->inputShape(windowId()), lantern));
+    }
+
+    // A lit lamp's halo covers the desktop a little; the pointer still goes through it to the
+    // window beneath. Every pixel is in the shape exactly when its block holds one opaque
+    // enough.
+    void aLitLampsHaloDoesNotTakeThePointer() {
+        for (const auto& model : m_window->scene().models())
+            model->visible = model->name == "Model3D15"; // lit at the clock's 0
+        m_window->renderNow();
+        const QImage frame = m_window->grabFrame().convertToFormat(QImage::Format_ARGB32);
+        const std::vector<xcb_rectangle_t> shape = m_desktop->inputShape(windowId());
+        for (const auto& model : m_window->scene().models())
+            model->visible = true;
+        const int threshold = m_window->inputThreshold();
+        const auto blockTakes = [&](QPoint p) {
+            const QRect block = QRect(p.x() / 4 * 4, p.y() / 4 * 4, 4, 4) & frame.rect();
+            for (int y = block.top(); y <= block.bottom(); ++y)
+                for (int x = block.left(); x <= block.right(); ++x)
+                    if (qAlpha(frame.pixel(x, y)) >= threshold)
+                        return true;
+            return false;
+        };
+        int haloOnly = 0;
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                const QPoint p(x, y);
+                const bool taken = shapeContains(shape, p);
+                QVERIFY2(taken == blockTakes(p), qPrintable(QStringLiteral("%1,%2 alpha %3")
+                                                                .arg(x)
+                                                                .arg(y)
+                                                                .arg(qAlpha(frame.pixel(p)))));
+                haloOnly += !taken && qAlpha(frame.pixel(p)) > 0 ? 1 : 0;
+            }
+        }
+        QVERIFY2(haloOnly > 500, qPrintable(QString::number(haloOnly)));
     }
 
     void drawsOnlyWhenAsked() {

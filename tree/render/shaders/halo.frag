@@ -6,14 +6,17 @@
 // to nothing at the square's edge. The middle, where the glass itself is, is left alone: the
 // glass shows its own colour.
 //
-// The glow is light, not paint: it is added to the frame's colour and covers nothing
-// (alpha 0). Over the desktop a compositor adds it to whatever lies behind the window, and
-// the window's shape, which follows the coverage, never grows with a lamp. Being a sum, it
-// scales with the lamp's brightness as the rest of its light does.
+// The glow is mostly light: its colour is added to the frame's, which is what shows over a
+// dark desktop. Over a light one added light saturates and would show nothing, so the glow
+// also covers the desktop a little (u_cover of its strength): a compositor then lets less of
+// a white desktop through, and what shows there is the lamp's colour. That coverage stays far
+// below what the window's shape takes for drawn, so the shape never grows with a lamp. Both
+// scale with the lamp's brightness as the rest of its light does.
 
 in vec2 v_corner;
 
 uniform vec3 u_colour; // the lamp's colour as it is now, already scaled by its strength
+uniform float u_cover;
 
 out vec4 fragColor;
 
@@ -23,5 +26,6 @@ void main() {
         discard;
     float glow = (0.55 * exp(-d2 * 14.0) + 0.45 * exp(-d2 * 4.0)) * (1.0 - d2) *
                  smoothstep(0.1, 0.28, sqrt(d2));
-    fragColor = vec4(u_colour * glow, 0.0);
+    float brightness = min(max(u_colour.r, max(u_colour.g, u_colour.b)), 1.0);
+    fragColor = vec4(u_colour * glow, u_cover * brightness * glow);
 }

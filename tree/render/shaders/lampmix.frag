@@ -3,9 +3,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // A frame of the blinking lamps mixed from frames drawn once: layer 0 with every blinking
-// colour black, layer g + 1 with group g alone at full brightness. The coverage is the same
-// in every layer; the colour may exceed it where a lamp's halo adds its light over the
-// desktop, as in the drawn frame.
+// colour black, layer g + 1 with group g alone at full brightness. The coverage differs
+// between layers only by the halos' faint share; the colour may exceed it where a lamp's halo
+// adds its light over the desktop, as in the drawn frame.
 
 const int kMaxGroups = 8;
 
@@ -18,8 +18,8 @@ out vec4 fragColor;
 void main() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
     vec4 base = texelFetch(u_layers, ivec3(pixel, 0), 0);
-    vec3 colour = base.rgb;
+    vec4 mixed = base;
     for (int g = 0; g < u_groupCount; ++g)
-        colour += u_weights[g] * (texelFetch(u_layers, ivec3(pixel, g + 1), 0).rgb - base.rgb);
-    fragColor = vec4(clamp(colour, vec3(0.0), vec3(1.0)), base.a);
+        mixed += u_weights[g] * (texelFetch(u_layers, ivec3(pixel, g + 1), 0) - base);
+    fragColor = clamp(mixed, vec4(0.0), vec4(1.0));
 }

@@ -20,8 +20,8 @@
 // surfaces take it: the lanterns' glass shows its own glow, and polished
 // surfaces reflect their room instead.
 //
-// Plain surfaces (a lantern's glass panels, the stand) mirror the room faintly, most at
-// grazing angles: see `kSheen`.
+// Plain surfaces (a lantern's glass panels) mirror the room faintly, most at grazing
+// angles: see `kSheen`.
 //
 // GLASS (baubles, the lanterns' brass): the diffuse light stays per vertex; highlights and
 // the reflection of the room are worked out per fragment from v_position and v_normal.
@@ -111,8 +111,8 @@ void main() {
 #endif
 #if !defined(TEXTURED) && !defined(GLASS)
     // Sheen: dark glass and black lacquer still mirror the room where they turn away from
-    // the viewer, so an unlit lantern's panels and the black stand show their form and
-    // edges over a dark desktop. A glowing surface drowns it: it fades as the glow rises.
+    // the viewer, so an unlit lantern's panels show their form and edges over a dark
+    // desktop. A glowing surface drowns it: it fades as the glow rises.
     float grazing = 1.0 - max(dot(normal, toEye), 0.0);
     float glow = max(u_emissive.r, max(u_emissive.g, u_emissive.b));
     lit += kSheen * ((0.15 + 0.85 * grazing * grazing) * (1.0 - glow));
