@@ -7,7 +7,9 @@
 //   opaque) SECONDS after the animations start, without a window. --angle turns the tree
 //   to that stored Rotate angle with the lanterns and the dog carried round, as at start;
 //   --background lays the frame over a flat desktop colour, otherwise the PNG keeps the
-//   frame's transparency. Needs an X display for OpenGL.
+//   frame's transparency. --boxes FILE also writes, one line per visible model and one per
+//   mesh of it, the box it covers in the image (x y width height, pixels), for close-ups.
+//   Needs an X display for OpenGL.
 // yelkora-snapshot --stats
 //   Prints per model its mesh count, vertex and triangle counts and its extent in the
 //   scene at the declared pose, as JSON. Needs no display.
@@ -25,11 +27,13 @@
 #include <QColor>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QOpenGLContext>
+#include <QTextStream>
 
 namespace {
 
@@ -105,6 +109,70 @@ int printStats() {
     return 0;
 }
 
+// Where vertices fall on a square image of `side` pixels: the box around them.
+class ImageBox {
+public:
+    ImageBox(const QMatrix4x4& toClip, int side) : m_toClip(toClip), m_side(side) {}
+    void add(const yelkora::MeshGeometry& g) {
+        for (std::size_t i = 0; i < g.vertexCount(); ++i) {
+            const QVector3D ndc = m_toClip.map(
+                QVector3D(g.positions[3 * i], g.positions[3 * i + 1], g.positions[3 * i + 2]));
+            const double x = (ndc.x() * 0.5 + 0.5) * m_side;
+            const double y = (0.5 - ndc.y() * 0.5) * m_side;
+            m_left = std::min(m_left, x);
+            m_right = std::max(m_right, x);
+            m_top = std::min(m_top, y);
+            m_bottom = std::max(m_bottom, y);
+        }
+    }
+    bool empty() const { return m_left > m_right; }
+    // "x y width height" in whole pixels.
+    QString text() const {
+        const QRect r = QRectF(QPointF(m_left, m_top), QPointF(m_right, m_bottom)).toAlignedRect();
+        return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+
+private:
+    QMatrix4x4 m_toClip;
+    int m_side;
+    double m_left = std::numeric_limits<double>::max();
+    double m_top = std::numeric_limits<double>::max();
+    double m_right = -std::numeric_limits<double>::max();
+    double m_bottom = -std::numeric_limits<double>::max();
+};
+
+// One line per visible model, "NAME x y width height", then one per mesh of it,
+// "NAME:MATERIAL x y width height": the boxes they cover on a square image of `side` pixels.
+bool writeScreenBoxes(const yelkora::Scene& scene, int side, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    QTextStream out(&file);
+    const QMatrix4x4 viewProjection =
+        scene.camera.projectionMatrix(side, side) * scene.camera.viewMatrix();
+    for (const auto& model : scene.models()) {
+        if (!model->visible)
+            continue;
+        const QMatrix4x4 toClip = viewProjection * model->localToScene();
+        ImageBox whole(toClip, side);
+        QStringList parts;
+        for (const yelkora::ModelMesh& mesh : model->meshes) {
+            if (!mesh.geometry || !mesh.material)
+                continue;
+            whole.add(*mesh.geometry);
+            ImageBox part(toClip, side);
+            part.add(*mesh.geometry);
+            parts << model->name + ':' + mesh.material->name + ' ' + part.text();
+        }
+        if (whole.empty())
+            continue;
+        out << model->name << ' ' << whole.text() << '\n';
+        for (const QString& line : parts)
+            out << line << '\n';
+    }
+    return out.status() == QTextStream::Ok && file.flush();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -146,8 +214,11 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption backgroundOption(
         QStringLiteral("background"), QStringLiteral("Desktop colour under the frame (#rrggbb)."),
         QStringLiteral("COLOUR"));
+    const QCommandLineOption boxesOption(
+        QStringLiteral("boxes"), QStringLiteral("Also write each model's box in the image."),
+        QStringLiteral("FILE"));
     parser.addOptions({sizeOption, timeOption, outOption, samplesOption, statsOption, angleOption,
-                       backgroundOption});
+                       backgroundOption, boxesOption});
     parser.process(app);
 
     bool sizeOk = false;
@@ -218,6 +289,10 @@ int main(int argc, char* argv[]) {
         image = yelkora::overBackground(image, background);
     if (image.isNull() || !image.save(parser.value(outOption), "PNG")) {
         fail(QStringLiteral("cannot write %1").arg(parser.value(outOption)));
+        return 1;
+    }
+    if (parser.isSet(boxesOption) && !writeScreenBoxes(*scene, side, parser.value(boxesOption))) {
+        fail(QStringLiteral("cannot write %1").arg(parser.value(boxesOption)));
         return 1;
     }
     return 0;
