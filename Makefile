@@ -5,7 +5,8 @@
 #   make test   install what is missing, build, run every test (starts its own X display)
 #   make fuzz   fuzz the settings file reader for 60 s (installs clang's fuzzer runtime)
 #   make deb    build the Debian package yelkora_<version>_<arch>.deb through debian/ and lint it
-#   make contact-sheets   shoot the tree from eight sides over three desktops into docs/
+#   make contact-sheets   shoot the tree from eight sides over three desktops, its close-ups and
+#                         the panel in each language into docs/
 #   make desktops   run the tree under sixteen desktops and print what is seen there (root)
 BUILD ?= build
 JOBS ?= $(shell nproc)
