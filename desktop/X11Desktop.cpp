@@ -145,8 +145,11 @@ X11Desktop::X11Desktop(xcb_connection_t* connection, int screenNumber)
                                                       cm,
                                                       "_XROOTPMAP_ID",
                                                       "ESETROOT_PMAP_ID",
-                                                      "_NET_ACTIVE_WINDOW"};
-    // All requests first, then the replies: one round trip instead of five.
+                                                      "_NET_ACTIVE_WINDOW",
+                                                      "_NET_SUPPORTING_WM_CHECK",
+                                                      "_NET_WM_NAME",
+                                                      "UTF8_STRING"};
+    // All requests first, then the replies: one round trip instead of one per atom.
     std::array<xcb_intern_atom_cookie_t, AtomCount> cookies{};
     for (std::size_t i = 0; i < names.size(); ++i) {
         cookies[i] = xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(names[i].size()),
@@ -170,6 +173,31 @@ bool X11Desktop::compositorRunning() const {
     const ReplyPtr<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
         m_connection, xcb_get_selection_owner(m_connection, m_atoms[NetWmCm]), nullptr));
     return reply && reply->owner != XCB_WINDOW_NONE;
+}
+
+xcb_window_t X11Desktop::windowProperty(xcb_window_t window, xcb_atom_t property) const {
+    const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, property, XCB_ATOM_WINDOW, 0, 1),
+        nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
+        return XCB_WINDOW_NONE;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+QString X11Desktop::windowManagerName() const {
+    const xcb_window_t check = windowProperty(root(), m_atoms[NetSupportingWmCheck]);
+    // A manager that has ended may leave the root's property behind; its window is then gone
+    // or, reused by another program, does not name itself.
+    if (check == XCB_WINDOW_NONE || windowProperty(check, m_atoms[NetSupportingWmCheck]) != check)
+        return {};
+    const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        m_connection,
+        xcb_get_property(m_connection, 0, check, m_atoms[NetWmName], m_atoms[Utf8String], 0, 256),
+        nullptr));
+    if (!reply || reply->format != 8)
+        return {};
+    return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                             xcb_get_property_value_length(reply.get()));
 }
 
 bool X11Desktop::isMapped(xcb_window_t window) const {
@@ -418,13 +446,7 @@ QPoint X11Desktop::pointerPosition() const {
 }
 
 xcb_window_t X11Desktop::activeWindow() const {
-    const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        m_connection,
-        xcb_get_property(m_connection, 0, root(), m_atoms[NetActiveWindow], XCB_ATOM_WINDOW, 0, 1),
-        nullptr));
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
-        return XCB_WINDOW_NONE;
-    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    return windowProperty(root(), m_atoms[NetActiveWindow]);
 }
 
 bool X11Desktop::stepBelow(xcb_window_t window, xcb_window_t other) const {

@@ -52,6 +52,10 @@ public:
 
     // A compositing manager owns the _NET_WM_CM_S<screen> selection.
     bool compositorRunning() const;
+    // The name the running window manager gives itself (_NET_WM_NAME on the window named by
+    // the root's _NET_SUPPORTING_WM_CHECK, which names itself too); empty without an EWMH
+    // window manager, or when the check window is a stale one.
+    QString windowManagerName() const;
 
     // Adds _NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER, and _ABOVE when `above` (removing it
     // otherwise). An unmapped or override-redirect window gets the property directly (a
@@ -120,11 +124,16 @@ private:
         XRootPmapId,
         EsetrootPmapId,
         NetActiveWindow,
+        NetSupportingWmCheck,
+        NetWmName,
+        Utf8String,
         AtomCount
     };
 
     bool isMapped(xcb_window_t window) const;
     xcb_window_t root() const;
+    // The single window a WINDOW property of `window` names; none without one.
+    xcb_window_t windowProperty(xcb_window_t window, xcb_atom_t property) const;
     xcb_window_t topLevelAncestor(xcb_window_t window) const;
     xcb_pixmap_t backgroundPixmap() const;
     // Puts `window` directly above or below `sibling` (XCB_STACK_MODE_ABOVE / _BELOW).

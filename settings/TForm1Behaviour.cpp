@@ -58,6 +58,14 @@ constexpr std::array kSteadyLights{
 };
 // clang-format on
 
+// KWin keeps every override-redirect window, the tree among them, in a layer of its own above
+// all the windows it manages, whatever the X stacking order, the windows' types and states
+// say: it paints them there when it composites and, under Wayland, gives them the pointer
+// there too. A managed panel would show under the tree.
+bool managerKeepsUnmanagedOnTop(const X11Desktop& desktop) {
+    return desktop.windowManagerName() == QLatin1String("KWin");
+}
+
 QString latin(const char* name) {
     return QString::fromLatin1(name);
 }
@@ -443,6 +451,12 @@ QSize TForm1::panelSize(const QPoint& at) const {
 }
 
 void TForm1::placeAndShow(const QPoint& topLeft) {
+    // Compositing can be turned on at any moment, so a panel under KWin is override-redirect
+    // from its first showing on: the X stacking order alone then puts it above the tree.
+    if (!m_placesItself && m_desktop && managerKeepsUnmanagedOnTop(*m_desktop)) {
+        becomeSelfPlaced(topLeft);
+        return;
+    }
     // Qt places a widget in logical pixels; at a fractional scale the device place it comes
     // back to may be a pixel off the one asked for.
     const QPoint logical = toLogical(topLeft);

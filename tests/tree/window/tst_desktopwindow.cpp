@@ -13,7 +13,9 @@
 #include "X11Desktop.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -45,6 +47,65 @@ void xdotool(const QStringList& arguments) {
 QString n(int v) {
     return QString::number(v);
 }
+
+// Every request sent so far has reached the server.
+void sync(xcb_connection_t* c) {
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+// Another window manager, as far as a client can tell one: while it lives the root's
+// _NET_SUPPORTING_WM_CHECK names a window of its own that carries `name`, and that window
+// names itself, unless `stale`, as a manager that has ended and whose window number was
+// taken again does not. The running manager's check is put back afterwards; it goes on
+// managing windows meanwhile.
+class AnnouncedManager {
+public:
+    AnnouncedManager(xcb_connection_t* c, const QByteArray& name, bool stale = false)
+        : m_c(c), m_root(xcb_setup_roots_iterator(xcb_get_setup(c)).data->root),
+          m_check(atom(c, "_NET_SUPPORTING_WM_CHECK")), m_window(xcb_generate_id(c)) {
+        const Reply<xcb_get_property_reply_t> before(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, m_root, m_check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        if (before && xcb_get_property_value_length(before.get()) == 4)
+            m_before = *static_cast<const xcb_window_t*>(xcb_get_property_value(before.get()));
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        if (!stale)
+            setWindow(m_window, m_window);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, atom(c, "_NET_WM_NAME"),
+                            atom(c, "UTF8_STRING"), 8, static_cast<std::uint32_t>(name.size()),
+                            name.constData());
+        setWindow(m_root, m_window);
+        sync(c);
+    }
+    ~AnnouncedManager() {
+        if (m_before != XCB_WINDOW_NONE)
+            setWindow(m_root, m_before);
+        else
+            xcb_delete_property(m_c, m_root, m_check);
+        xcb_destroy_window(m_c, m_window);
+        sync(m_c);
+    }
+    AnnouncedManager(const AnnouncedManager&) = delete;
+    AnnouncedManager& operator=(const AnnouncedManager&) = delete;
+
+private:
+    void setWindow(xcb_window_t on, xcb_window_t value) const {
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, on, m_check, XCB_ATOM_WINDOW, 32, 1,
+                            &value);
+    }
+
+    xcb_connection_t* m_c;
+    xcb_window_t m_root;
+    xcb_atom_t m_check;
+    xcb_window_t m_window;
+    xcb_window_t m_before = XCB_WINDOW_NONE;
+};
 
 } // namespace
 
@@ -255,15 +316,26 @@ private slots:
     // the managed windows, which this override-redirect tree may lie above. It shows above
     // the tree all the same, on top or not, and a click on a control that lies over the
     // drawn tree reaches the control, not the tree (which would hide the panel).
+    // KWin paints every override-redirect window above all the windows it manages: there the
+    // panel is override-redirect from the start. Anywhere else it is left to the manager.
     void thePanelOpensAboveTheTreeAndTakesClicks_data() {
         QTest::addColumn<bool>("onTop");
-        QTest::newRow("the tree on top") << true;
-        QTest::newRow("the tree not on top") << false;
+        QTest::addColumn<bool>("underKWin");
+        QTest::newRow("the tree on top") << true << false;
+        QTest::newRow("the tree not on top") << false << false;
+        QTest::newRow("under KWin, the tree on top") << true << true;
+        QTest::newRow("under KWin, the tree not on top") << false << true;
     }
 
     void thePanelOpensAboveTheTreeAndTakesClicks() {
         QFETCH(bool, onTop);
+        QFETCH(bool, underKWin);
         m_tree->setStayOnTop(onTop);
+        // The tests below want the tree on top, also after a failure here.
+        const auto backOnTop = qScopeGuard([this] { m_tree->setStayOnTop(true); });
+        std::optional<AnnouncedManager> kwin;
+        if (underKWin)
+            kwin.emplace(c(), "KWin");
         TForm1 panel;
         panel.setTree(m_tree.get());
         m_tree->setPanel(&panel);
@@ -277,6 +349,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(panel.alpha(), 255, 5000);
         QTRY_COMPARE(m_x->windowPosition(static_cast<xcb_window_t>(panel.winId())), drawn);
         QVERIFY(settlesStacked(panel.winId(), m_tree->winId(), true));
+        QCOMPARE(panel.placesItself(), underKWin);
+        QCOMPARE(m_x->overrideRedirect(static_cast<xcb_window_t>(panel.winId())), underKWin);
 
         // The lamps' switch lies over the tree's drawn pixels.
         ToggleSwitch& lamps = *panel.ui().ToggleSwitch1;
@@ -295,7 +369,20 @@ private slots:
         lamps.setState(wasOn ? ToggleSwitch::State::On : ToggleSwitch::State::Off);
         panel.ToggleSwitch1Click();
         panel.hide();
-        m_tree->setStayOnTop(true);
+    }
+
+    void theManagersNameIsReadFromItsCheckWindow_data() {
+        QTest::addColumn<bool>("stale");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a manager that names itself") << false << QStringLiteral("KWin");
+        QTest::newRow("the check window of one that has ended") << true << QString();
+    }
+
+    void theManagersNameIsReadFromItsCheckWindow() {
+        QFETCH(bool, stale);
+        QFETCH(QString, name);
+        const AnnouncedManager manager(c(), "KWin", stale);
+        QCOMPARE(m_x->windowManagerName(), name);
     }
 
     // Some window managers (mutter and its kin) keep every window they do not manage above
