@@ -166,11 +166,45 @@ void Renderer::setFrameUniforms(Program& target, const Scene& scene) {
     glUniform2f(target.skyReach, m_shading.skyLow, m_shading.skyHigh);
 }
 
+QSize movingFrameSize(const QSize& size) {
+    const int side = std::max(size.width(), size.height());
+    if (side <= kMovingFrameSide)
+        return size;
+    const auto scaled = [side](int length) {
+        return std::max(1, (length * kMovingFrameSide + side / 2) / side);
+    };
+    return {scaled(size.width()), scaled(size.height())};
+}
+
+void Renderer::deleteScaledDownTarget() {
+    glDeleteFramebuffers(1, &m_smallFbo);
+    glDeleteTextures(1, &m_smallColor);
+    glDeleteRenderbuffers(1, &m_smallDepth);
+    m_smallFbo = m_smallColor = m_smallDepth = 0;
+    m_smallSize = QSize();
+}
+
+void Renderer::drawScaledDown(Scene& scene, const QSize& size, const QSize& drawn) {
+    if (drawn != m_smallSize) {
+        deleteScaledDownTarget();
+        makeDrawnTarget(drawn, m_smallColor, m_smallFbo, m_smallDepth);
+        m_smallSize = drawn;
+    }
+    drawScene(scene, drawn, 0, {}, true);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_smallFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_sceneFbo);
+    glBlitFramebuffer(0, 0, drawn.width(), drawn.height(), 0, 0, size.width(), size.height(),
+                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+}
+
 void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRect& box,
                          bool reduced) {
     glViewport(0, 0, size.width(), size.height());
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glBindFramebuffer(GL_FRAMEBUFFER, samples > 0 ? m_msaaFbo : m_sceneFbo);
+    // Single-sampled, a frame smaller than the kept one is a moving frame drawn scaled down.
+    glBindFramebuffer(GL_FRAMEBUFFER, samples > 0           ? m_msaaFbo
+                                      : size == m_frameSize ? m_sceneFbo
+                                                            : m_smallFbo);
     // A box is in pixels from the top left; OpenGL counts rows from the bottom.
     const QRect region = box.isEmpty() ? QRect(QPoint(), size) : box;
     const GLint regionY = size.height() - 1 - region.bottom();
@@ -380,6 +414,11 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
     const bool reduced = quality == FrameQuality::Moving && m_softwareRasterizer;
     const int samples = reduced ? 0 : m_samples;
     m_lastFrameSamples = samples;
+    const QSize drawn = reduced ? movingFrameSize(size) : size;
+    m_lastFrameReduced = samples < m_samples || drawn != size;
+    // Held while the scene moves; a still scene gives it back.
+    if (m_smallFbo && drawn == size)
+        deleteScaledDownTarget();
 
     const float opacity = scene.opacity();
     glViewport(0, 0, size.width(), size.height());
@@ -411,6 +450,9 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
         m_sceneKey.clear(); // a mix is not exactly any drawn frame
     } else if (reuse) {
         drawStill(scene, size, samples);
+    } else if (drawn != size) {
+        drawScaledDown(scene, size, drawn);
+        m_sceneKey.clear();
     } else {
         drawScene(scene, size, samples, {}, reduced);
         m_sceneKey.clear();
@@ -492,6 +534,7 @@ void Renderer::release() {
     if (!m_initialized)
         return;
     dropBatchFence();
+    deleteScaledDownTarget();
     deleteFramebuffers();
     m_meshes.release();
     m_textures.release();

@@ -476,6 +476,27 @@ private slots:
         m_renderer->setFrameReuse(true);
     }
 
+    void aLargeMovingFrameOnSoftwareGlIsDrawnSmallerAndScaledUp() {
+        const bool software = m_renderer->softwareRasterizer();
+        m_renderer->setSoftwareRasterizer(true);
+        m_renderer->setSamples(4);
+        const QSize large(1080, 1080);
+        m_renderer->render(*m_scene, large, 0.5, FrameQuality::Moving);
+        QVERIFY(m_renderer->lastFrameReduced());
+        QCOMPARE(m_renderer->frameSize(), large);
+        const QImage moving = m_renderer->grabFrame();
+        m_renderer->render(*m_scene, large, 0.5, FrameQuality::Still);
+        QVERIFY(!m_renderer->lastFrameReduced());
+        QCOMPARE(m_renderer->lastFrameSamples(), 4);
+        const QImage still = m_renderer->grabFrame();
+        // The same tree at the same place, only softer: most pixels agree (an empty frame
+        // differs from the still one in over a third of its pixels).
+        QCOMPARE(moving.size(), still.size());
+        const int apart = pixelsApart(moving, still);
+        QVERIFY2(apart < large.width() * large.height() / 5, qPrintable(QString::number(apart)));
+        m_renderer->setSoftwareRasterizer(software);
+    }
+
     void smallFramesOnSoftwareGlDrawCoarseNeedlesThatLookTheSame() {
         const bool software = m_renderer->softwareRasterizer();
         m_renderer->setFrameReuse(false);
