@@ -3,7 +3,6 @@
 #include "LampLayers.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <QHash>
@@ -173,7 +172,7 @@ SceneKey stillSceneKey(const Scene& scene, const std::vector<LampGroup>& groups)
 }
 
 void markChangingTiles(const std::uint8_t* base, const std::uint8_t* layer, const QSize& size,
-                       int tile, std::vector<char>& changing, char mark) {
+                       int tile, std::vector<char>& changing) {
     const int width = size.width();
     const int height = size.height();
     if (width <= 0 || height <= 0 || tile <= 0)
@@ -189,17 +188,12 @@ void markChangingTiles(const std::uint8_t* base, const std::uint8_t* layer, cons
         for (int x = 0; x < width; ++x) {
             const int i = 4 * x;
             if (to[i] != from[i] || to[i + 1] != from[i + 1] || to[i + 2] != from[i + 2])
-                marks[x / tile] |= mark;
+                marks[x / tile] = 1;
         }
     }
 }
 
-namespace {
-
-// The tiles for which `wanted` holds, neighbours in a row joined into rectangles.
-template <typename Wanted>
-std::vector<QRect> rectanglesOf(const std::vector<char>& changing, const QSize& size, int tile,
-                                Wanted wanted) {
+std::vector<QRect> tileRectangles(const std::vector<char>& changing, const QSize& size, int tile) {
     std::vector<QRect> rectangles;
     const int width = size.width();
     const int height = size.height();
@@ -214,41 +208,18 @@ std::vector<QRect> rectanglesOf(const std::vector<char>& changing, const QSize& 
         const int top = row * tile;
         const int bottom = std::min(height, top + tile);
         for (int column = 0; column < columns;) {
-            if (!wanted(marks[column])) {
+            if (!marks[column]) {
                 ++column;
                 continue;
             }
             const int first = column;
-            while (column < columns && wanted(marks[column]))
+            while (column < columns && marks[column])
                 ++column;
             const int left = first * tile;
             rectangles.emplace_back(left, top, std::min(width, column * tile) - left, bottom - top);
         }
     }
     return rectangles;
-}
-
-} // namespace
-
-std::vector<QRect> tileRectangles(const std::vector<char>& changing, const QSize& size, int tile) {
-    return rectanglesOf(changing, size, tile, [](char mark) { return mark != 0; });
-}
-
-std::vector<LampTiles> tilesByLayers(const std::vector<char>& changing, const QSize& size,
-                                     int tile) {
-    std::array<bool, 256> used{};
-    for (const char mark : changing)
-        used[static_cast<std::uint8_t>(mark)] = true;
-    std::vector<LampTiles> sets;
-    for (std::size_t layers = 1; layers < used.size(); ++layers) {
-        if (!used[layers])
-            continue;
-        const auto bits = static_cast<std::uint8_t>(layers);
-        sets.push_back({bits, rectanglesOf(changing, size, tile, [bits](char mark) {
-                            return static_cast<std::uint8_t>(mark) == bits;
-                        })});
-    }
-    return sets;
 }
 
 std::vector<QRect> changingTiles(const std::uint8_t* layers, const QSize& size, int layerCount,

@@ -70,23 +70,11 @@ std::vector<QRect> changingTiles(const std::uint8_t* layers, const QSize& size, 
                                  int tile);
 // The same a layer at a time: marks the tiles in which `layer`'s colour differs from
 // `base`'s (frames of `size` pixels, RGBA, rows in the same order), one flag a tile, rows of
-// tiles one after the other; `changing` is sized on first use and keeps earlier marks. The
-// flag is or-ed with `mark`, so that each layer can leave a bit of its own.
+// tiles one after the other; `changing` is sized on first use and keeps earlier marks.
 void markChangingTiles(const std::uint8_t* base, const std::uint8_t* layer, const QSize& size,
-                       int tile, std::vector<char>& changing, char mark = 1);
+                       int tile, std::vector<char>& changing);
 // The marked tiles, neighbours in a row joined into rectangles.
 std::vector<QRect> tileRectangles(const std::vector<char>& changing, const QSize& size, int tile);
-
-// Tiles in which the same layers differ from the base: bit g of `layers` for layer g + 1.
-// A mix there needs only those layers and the base.
-struct LampTiles {
-    std::uint8_t layers = 0;
-    std::vector<QRect> rectangles;
-};
-// The tiles marked with one bit a layer (bit g for layer g + 1), by the set of layers that
-// marked them, sets in ascending order of their bits.
-std::vector<LampTiles> tilesByLayers(const std::vector<char>& changing, const QSize& size,
-                                     int tile);
 
 // The models whose own parts differ between two keys, by index; nothing when the shared
 // parts differ (or the models are not the same ones), so that the whole frame changes.

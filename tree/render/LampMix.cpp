@@ -97,35 +97,31 @@ void Renderer::findLampTiles(const QSize& size, int layerCount) {
         glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE,
                      index == 0 ? m_pixels.data() : layer.data());
         if (index > 0)
-            markChangingTiles(m_pixels.data(), layer.data(), size, kLampTile, changing,
-                              static_cast<char>(1u << (index - 1)));
+            markChangingTiles(m_pixels.data(), layer.data(), size, kLampTile, changing);
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    m_lampTiles = tileRectangles(changing, size, kLampTile);
 
     // Two triangles a rectangle, in normalised device coordinates (rows count from the
-    // bottom in the layers as in OpenGL), the tiles of each set of layers in a run.
+    // bottom in the layers as in OpenGL).
     std::vector<float> vertices;
+    vertices.reserve(m_lampTiles.size() * 12);
     const auto ndcX = [&size](int x) {
         return 2.0f * static_cast<float>(x) / size.width() - 1.0f;
     };
     const auto ndcY = [&size](int y) {
         return 2.0f * static_cast<float>(y) / size.height() - 1.0f;
     };
-    m_lampTileRuns.clear();
-    for (const LampTiles& tiles : tilesByLayers(changing, size, kLampTile)) {
-        const auto first = static_cast<GLint>(vertices.size() / 2);
-        for (const QRect& tile : tiles.rectangles) {
-            const float x0 = ndcX(tile.x()), x1 = ndcX(tile.x() + tile.width());
-            const float y0 = ndcY(tile.y()), y1 = ndcY(tile.y() + tile.height());
-            vertices.insert(vertices.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
-        }
-        m_lampTileRuns.push_back(
-            {tiles.layers, first, static_cast<GLsizei>(vertices.size() / 2) - first});
+    for (const QRect& tile : m_lampTiles) {
+        const float x0 = ndcX(tile.x()), x1 = ndcX(tile.x() + tile.width());
+        const float y0 = ndcY(tile.y()), y1 = ndcY(tile.y() + tile.height());
+        vertices.insert(vertices.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
     }
     glBindBuffer(GL_ARRAY_BUFFER, m_lampTileBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
                  vertices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_lampTileVertices = static_cast<GLsizei>(vertices.size() / 2);
 }
 
 bool Renderer::mixLampLayers(Scene& scene, const QSize& size, int samples) {
@@ -168,44 +164,24 @@ bool Renderer::mixLampLayers(Scene& scene, const QSize& size, int samples) {
         }
     }
 
+    std::array<float, kMaxLampGroups> weights{};
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        weights[g] = groups[g].weight;
     glViewport(0, 0, size.width(), size.height());
     glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     // Outside the tiles every layer is the base, so a frame that holds a mix of these
-    // layers already holds what any mix would give there; within a tile, so is every layer
-    // that does not differ from the base there.
+    // layers already holds what any mix would give there.
     const bool tilesOnly = m_sceneHoldsMix;
     ShaderPrograms::MixProgram& mix = tilesOnly ? m_programs.lampTileMix : m_programs.lampMix;
     mix.program.bind();
+    glUniform1i(mix.groupCount, static_cast<GLint>(groups.size()));
+    glUniform1fv(mix.weights, kMaxLampGroups, weights.data());
     glActiveTexture(GL_TEXTURE0 + kTextureUnit);
     glBindTexture(GL_TEXTURE_2D_ARRAY, m_lampLayers);
-    const auto setWeights = [&](unsigned layers) {
-        std::array<float, kMaxLampGroups> weights{};
-        std::array<GLint, kMaxLampGroups> weightLayers{};
-        GLint count = 0;
-        for (std::size_t g = 0; g < groups.size(); ++g) {
-            if (!(layers & (1u << g)))
-                continue;
-            weights[static_cast<std::size_t>(count)] = groups[g].weight;
-            weightLayers[static_cast<std::size_t>(count)] = static_cast<GLint>(g) + 1;
-            ++count;
-        }
-        glUniform1i(mix.groupCount, count);
-        glUniform1fv(mix.weights, kMaxLampGroups, weights.data());
-        glUniform1iv(mix.weightLayers, kMaxLampGroups, weightLayers.data());
-    };
-    if (tilesOnly) {
-        glBindVertexArray(m_lampTileVao);
-        for (const LampTileRun& run : m_lampTileRuns) {
-            setWeights(run.layers);
-            glDrawArrays(GL_TRIANGLES, run.first, run.count);
-        }
-    } else {
-        setWeights(~0u);
-        glBindVertexArray(m_emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-    }
+    glBindVertexArray(tilesOnly ? m_lampTileVao : m_emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, tilesOnly ? m_lampTileVertices : 3);
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
     mix.program.release();

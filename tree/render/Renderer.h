@@ -280,15 +280,9 @@ private:
     SceneKey m_stillKey;   // the scene as the last frames showed it
     int m_stillFrames = 0; // frames in a row that showed it so
     GLuint m_lampTileVao = 0, m_lampTileBuffer = 0;
-    // The tiles' rectangles in the buffer, a run of vertices for each set of layers that
-    // differ from the base there.
-    struct LampTileRun {
-        std::uint8_t layers = 0; // bit g: layer g + 1
-        GLint first = 0;
-        GLsizei count = 0;
-    };
-    std::vector<LampTileRun> m_lampTileRuns;
-    bool m_sceneHoldsMix = false; // the scene framebuffer holds a mix of the layers
+    GLsizei m_lampTileVertices = 0;
+    std::vector<QRect> m_lampTiles; // rows from the bottom
+    bool m_sceneHoldsMix = false;   // the scene framebuffer holds a mix of the layers
     bool m_lastMixedTiles = false;
     bool m_reuseEnabled = true;
     bool m_lastFrameMixed = false;

@@ -91,7 +91,6 @@ bool ShaderPrograms::buildMixProgram(MixProgram& target, const QString& vertexSh
         return false;
     target.groupCount = program.uniformLocation("u_groupCount");
     target.weights = program.uniformLocation("u_weights");
-    target.weightLayers = program.uniformLocation("u_weightLayers");
     program.bind();
     glUniform1i(program.uniformLocation("u_layers"), kTextureUnit);
     program.release();

@@ -37,7 +37,7 @@ public:
     enum ProgramKind { Plain, Textured, TexturedAlphaTest, Glass, ProgramCount };
     struct MixProgram {
         QOpenGLShaderProgram program;
-        int groupCount = -1, weights = -1, weightLayers = -1;
+        int groupCount = -1, weights = -1;
     };
     struct HaloProgram {
         QOpenGLShaderProgram program;

@@ -522,42 +522,6 @@ private slots:
             yelkora::changingTiles(layers.data(), QSize(kWidth, kHeight), kLayers, 4);
         QCOMPARE(Rects(found.begin(), found.end()), tiles);
     }
-
-    void tilesAreSetApartByTheLayersThatChangeThem() {
-        // 12 x 4 pixels in tiles of 4: layer 1 changes the first two tiles, layer 2 the last
-        // two; only the middle one is changed by both.
-        constexpr int kWidth = 12, kHeight = 4;
-        const QSize size(kWidth, kHeight);
-        const std::vector<std::uint8_t> base(kWidth * kHeight * 4, 90);
-        std::vector<std::uint8_t> first = base, second = base;
-        first[(1 * kWidth + 2) * 4] += 1;       // tile 0
-        first[(3 * kWidth + 7) * 4] += 1;       // tile 1
-        second[(0 * kWidth + 4) * 4] += 1;      // tile 1
-        second[(2 * kWidth + 11) * 4 + 2] += 1; // tile 2
-        std::vector<char> changing;
-        yelkora::markChangingTiles(base.data(), first.data(), size, 4, changing, 1);
-        yelkora::markChangingTiles(base.data(), second.data(), size, 4, changing, 2);
-        const std::vector<yelkora::LampTiles> sets = yelkora::tilesByLayers(changing, size, 4);
-        QCOMPARE(sets.size(), std::size_t(3));
-        QCOMPARE(sets[0].layers, std::uint8_t(1));
-        QCOMPARE(Rects(sets[0].rectangles.begin(), sets[0].rectangles.end()),
-                 Rects{QRect(0, 0, 4, 4)});
-        QCOMPARE(sets[1].layers, std::uint8_t(2));
-        QCOMPARE(Rects(sets[1].rectangles.begin(), sets[1].rectangles.end()),
-                 Rects{QRect(8, 0, 4, 4)});
-        QCOMPARE(sets[2].layers, std::uint8_t(3));
-        QCOMPARE(Rects(sets[2].rectangles.begin(), sets[2].rectangles.end()),
-                 Rects{QRect(4, 0, 4, 4)});
-        // Together they are the tiles any layer changes.
-        QCOMPARE(yelkora::tileRectangles(changing, size, 4).front(), QRect(0, 0, 12, 4));
-        // The eighth layer's bit is a set like any other.
-        std::vector<char> eighth;
-        yelkora::markChangingTiles(base.data(), first.data(), size, 4, eighth,
-                                   static_cast<char>(0x80));
-        const std::vector<yelkora::LampTiles> high = yelkora::tilesByLayers(eighth, size, 4);
-        QCOMPARE(high.size(), std::size_t(1));
-        QCOMPARE(high.front().layers, std::uint8_t(0x80));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestRenderParts)

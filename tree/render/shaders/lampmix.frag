@@ -5,15 +5,13 @@
 // A frame of the blinking lamps mixed from frames drawn once: layer 0 with every blinking
 // colour black, layer g + 1 with group g alone at full brightness. The coverage is the same
 // in every layer; the colour may exceed it where a lamp's halo adds its light over the
-// desktop, as in the drawn frame. Weight g is for the layer u_weightLayers[g]: a mix over
-// tiles that only some groups light reads only their layers.
+// desktop, as in the drawn frame.
 
 const int kMaxGroups = 8;
 
 uniform sampler2DArray u_layers;
 uniform int u_groupCount;
 uniform float u_weights[kMaxGroups];
-uniform int u_weightLayers[kMaxGroups];
 
 out vec4 fragColor;
 
@@ -22,6 +20,6 @@ void main() {
     vec4 base = texelFetch(u_layers, ivec3(pixel, 0), 0);
     vec3 colour = base.rgb;
     for (int g = 0; g < u_groupCount; ++g)
-        colour += u_weights[g] * (texelFetch(u_layers, ivec3(pixel, u_weightLayers[g]), 0).rgb - base.rgb);
+        colour += u_weights[g] * (texelFetch(u_layers, ivec3(pixel, g + 1), 0).rgb - base.rgb);
     fragColor = vec4(clamp(colour, vec3(0.0), vec3(1.0)), base.a);
 }
