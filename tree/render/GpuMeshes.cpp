@@ -136,8 +136,9 @@ bool meshIsClosed(const MeshGeometry& geometry) {
 }
 
 const std::shared_ptr<const MeshGeometry>&
-GpuMeshes::level(const std::shared_ptr<const MeshGeometry>& geometry) const {
-    return m_coarse && geometry && geometry->coarser ? geometry->coarser : geometry;
+GpuMeshes::level(const std::shared_ptr<const MeshGeometry>& geometry, bool small) const {
+    const bool coarse = m_coarse || (small && keepsCoarse());
+    return coarse && geometry && geometry->coarser ? geometry->coarser : geometry;
 }
 
 GpuMesh* GpuMeshes::uploadMesh(const std::shared_ptr<const MeshGeometry>& shared, bool findClosed) {
@@ -306,11 +307,13 @@ void GpuMeshes::uploadMeshes(const Scene& scene) {
     std::unordered_map<const MeshGeometry*, bool> used;
     for (const auto& model : scene.models()) {
         for (const ModelMesh& mesh : model->meshes) {
-            const auto& geometry = level(mesh.geometry);
-            if (geometry && !used.count(geometry.get())) {
-                used[geometry.get()] = true;
-                if (!m_meshes.count(geometry.get()))
-                    fresh.push_back(geometry);
+            for (const bool small : {false, true}) {
+                const auto& geometry = level(mesh.geometry, small);
+                if (geometry && !used.count(geometry.get())) {
+                    used[geometry.get()] = true;
+                    if (!m_meshes.count(geometry.get()))
+                        fresh.push_back(geometry);
+                }
             }
         }
     }
@@ -324,7 +327,8 @@ void GpuMeshes::uploadMeshes(const Scene& scene) {
         for (const auto& model : scene.models()) {
             const auto uses =
                 std::any_of(model->meshes.begin(), model->meshes.end(), [&](const ModelMesh& mesh) {
-                    return level(mesh.geometry) == fresh[i];
+                    return level(mesh.geometry) == fresh[i] ||
+                           level(mesh.geometry, true) == fresh[i];
                 });
             if (uses) {
                 placements[i] = model->localToScene();
@@ -400,11 +404,14 @@ void GpuMeshes::releaseUploadedArrays(Scene& scene) {
 void GpuMeshes::rereadReleasedLevels(Scene& scene, const AssetLibrary* source) {
     const AssetLibrary library(source ? source->root() : AssetLibrary().root());
     for (const auto& model : scene.models()) {
-        const bool wanted =
-            std::any_of(model->meshes.begin(), model->meshes.end(), [this](const ModelMesh& mesh) {
-                return mesh.geometry && m_releasedArrays.count(level(mesh.geometry).get()) &&
-                       !m_meshes.count(level(mesh.geometry).get());
-            });
+        const auto missing = [this](const ModelMesh& mesh, bool small) {
+            const MeshGeometry* geometry = level(mesh.geometry, small).get();
+            return geometry && m_releasedArrays.count(geometry) && !m_meshes.count(geometry);
+        };
+        const bool wanted = std::any_of(model->meshes.begin(), model->meshes.end(),
+                                        [&missing](const ModelMesh& mesh) {
+                                            return missing(mesh, false) || missing(mesh, true);
+                                        });
         if (!wanted)
             continue;
         QString error;

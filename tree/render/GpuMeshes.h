@@ -55,12 +55,17 @@ public:
     // Whether frames draw the coarse level of the meshes that have one.
     bool coarse() const { return m_coarse; }
     void setCoarse(bool coarse) { m_coarse = coarse; }
+    // Whether the coarse level is kept on the GPU beside the fine one that frames draw, for
+    // the frames drawn small (a large window's moving frames).
+    bool keepsCoarse() const { return m_keepCoarse && !m_coarse; }
+    void setKeepCoarse(bool keep) { m_keepCoarse = keep; }
     // Large meshes drawn wedge by wedge nearest the viewer first; off, whole.
     void setWedgeOrder(bool enabled) { m_wedgeOrder = enabled; }
 
-    // The level of `geometry` that frames draw now.
+    // The level of `geometry` that frames draw now; with `small`, the coarse level when it is
+    // kept (a frame drawn small).
     const std::shared_ptr<const MeshGeometry>&
-    level(const std::shared_ptr<const MeshGeometry>& geometry) const;
+    level(const std::shared_ptr<const MeshGeometry>& geometry, bool small = false) const;
     // The buffers of `geometry`, uploaded now unless they are already.
     GpuMesh* uploadMesh(const std::shared_ptr<const MeshGeometry>& geometry,
                         bool findClosed = true);
@@ -92,6 +97,7 @@ private:
     std::unordered_map<const MeshGeometry*, GpuMesh> m_meshes;
     std::unordered_set<const MeshGeometry*> m_releasedArrays; // held by the scene
     bool m_coarse = false;                                    // drawing the coarse level of detail
+    bool m_keepCoarse = false;
     bool m_wedgeOrder = true;
 };
 

@@ -102,8 +102,7 @@ void Renderer::upload(const Scene& scene, const AssetLibrary& library) {
     m_stillKey.clear();
 
     // Before the first frame the window's size may not be known yet: most windows are small.
-    m_meshes.setCoarse(coarseDetail(m_frameSize.isValid() ? m_frameSize : m_expectedFrameSize,
-                                    m_softwareRasterizer));
+    setDetailLevels(m_frameSize.isValid() ? m_frameSize : m_expectedFrameSize);
     m_meshes.forgetReleasedArrays();
     m_meshes.uploadMeshes(scene);
     m_textures.uploadPreparedTextures();
@@ -111,6 +110,18 @@ void Renderer::upload(const Scene& scene, const AssetLibrary& library) {
     // buffers, the worker thread's arena); hand them back now that loading is over.
     malloc_trim(0);
     m_textures.bindMaterials(scene);
+}
+
+bool Renderer::setDetailLevels(const QSize& size) {
+    const bool coarse = coarseDetail(size, m_softwareRasterizer);
+    // A large frame that moves is drawn small enough for the coarse level (movingFrameSize()).
+    const bool keepCoarse =
+        !coarse && size.isValid() && coarseDetail(movingFrameSize(size), m_softwareRasterizer);
+    if (coarse == m_meshes.coarse() && keepCoarse == m_meshes.keepsCoarse())
+        return false;
+    m_meshes.setCoarse(coarse);
+    m_meshes.setKeepCoarse(keepCoarse);
+    return true;
 }
 
 void Renderer::prepareTextures(const Scene& scene, const AssetLibrary& library) {
@@ -214,6 +225,8 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRe
         glScissor(region.x(), regionY, region.width(), region.height());
     }
     const std::vector<QRect> reach = boxed ? modelBoxes(scene, size) : std::vector<QRect>();
+    // A moving frame drawn smaller than the kept one draws the coarse level where it is kept.
+    const bool small = reduced && size != m_frameSize;
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -302,7 +315,7 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRe
         for (const ModelMesh& mesh : model->meshes) {
             if (!mesh.material || !mesh.geometry)
                 continue;
-            const GpuMesh* gpu = m_meshes.uploadMesh(m_meshes.level(mesh.geometry));
+            const GpuMesh* gpu = m_meshes.uploadMesh(m_meshes.level(mesh.geometry, small));
             if (gpu->indexCount == 0)
                 continue;
             // Nor does a mesh of a model that does (the tree's parts beside the dog).
@@ -404,8 +417,7 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
         return;
     scene.applyAnimations(now);
     // A window grown past (or shrunk below) the coarse level's sizes swaps the levels once.
-    if (const bool coarse = coarseDetail(size, m_softwareRasterizer); coarse != m_meshes.coarse()) {
-        m_meshes.setCoarse(coarse);
+    if (setDetailLevels(size)) {
         m_meshes.rereadReleasedLevels(scene, m_textures.library());
         m_meshes.uploadMeshes(scene);
     }

@@ -191,6 +191,10 @@ private:
     using Program = ShaderPrograms::Program;
     using Texture = GpuTextures::Texture;
 
+    // Which levels of detail the meshes are kept at for frames of `size` (see DetailLevel.h);
+    // true when that changed, and the meshes have to be uploaded again.
+    bool setDetailLevels(const QSize& size);
+
     // The frame itself (Renderer.cpp).
     void setFrameUniforms(Program& program, const Scene& scene);
     // Draws the scene into the scene framebuffer (resolved when multisampled). Given a box,

@@ -481,13 +481,24 @@ private slots:
         m_renderer->setSoftwareRasterizer(true);
         m_renderer->setSamples(4);
         const QSize large(1080, 1080);
+        m_renderer->setFrameReuse(false);
+        m_renderer->render(*m_scene, large, 0.5, FrameQuality::Still);
+        const std::size_t fine = m_renderer->lastFrame().trianglesDrawn;
+        QVERIFY(!m_renderer->drawsCoarseDetail());
         m_renderer->render(*m_scene, large, 0.5, FrameQuality::Moving);
         QVERIFY(m_renderer->lastFrameReduced());
         QCOMPARE(m_renderer->frameSize(), large);
+        // Drawn small, it draws the coarse needles, as a small window does.
+        QVERIFY2(
+            m_renderer->lastFrame().trianglesDrawn < fine / 2,
+            qPrintable(
+                QStringLiteral("%1 of %2").arg(m_renderer->lastFrame().trianglesDrawn).arg(fine)));
         const QImage moving = m_renderer->grabFrame();
         m_renderer->render(*m_scene, large, 0.5, FrameQuality::Still);
         QVERIFY(!m_renderer->lastFrameReduced());
         QCOMPARE(m_renderer->lastFrameSamples(), 4);
+        QCOMPARE(m_renderer->lastFrame().trianglesDrawn, fine);
+        m_renderer->setFrameReuse(true);
         const QImage still = m_renderer->grabFrame();
         // The same tree at the same place, only softer: most pixels agree (an empty frame
         // differs from the still one in over a third of its pixels).
