@@ -267,7 +267,8 @@ void GpuMeshes::setSectorIndices(GpuMesh& mesh, SectorLayout layout) {
 }
 
 std::size_t GpuMeshes::drawMesh(const GpuMesh& mesh, const QMatrix4x4& toScene,
-                                const QVector3D& eye, bool reduced, bool blended) {
+                                const QVector3D& eye, bool reduced, bool blended,
+                                const WedgeShows& shows) {
     const SectorLayout& sectors = mesh.sectors;
     const QMatrix4x4 toModel = toScene.inverted();
     // Blended surfaces keep their own order, and a model turned off the axis the wedges were
@@ -284,7 +285,8 @@ std::size_t GpuMeshes::drawMesh(const GpuMesh& mesh, const QMatrix4x4& toScene,
                          reduced && sectors.surroundsAxis ? kHiddenWedgeAngle : 180.0f)) {
         const std::uint32_t first = sectors.first[static_cast<std::size_t>(k)];
         const std::uint32_t count = sectors.first[static_cast<std::size_t>(k) + 1] - first;
-        if (count == 0)
+        if (count == 0 || (shows && !shows(sectors.lowest[static_cast<std::size_t>(k)],
+                                           sectors.highest[static_cast<std::size_t>(k)])))
             continue;
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), mesh.indexType,
                        reinterpret_cast<const void*>(first * indexBytes));

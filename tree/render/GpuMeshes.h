@@ -12,6 +12,7 @@
 #include "SectorOrder.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <QMatrix4x4>
 #include <QOpenGLFunctions_3_3_Core>
@@ -83,10 +84,14 @@ public:
     void rereadReleasedLevels(Scene& scene, const AssetLibrary* source);
     // Forgets which arrays were released: the scene is about to be uploaded anew.
     void forgetReleasedArrays() { m_releasedArrays.clear(); }
+    // Whether a wedge whose triangles lie in the box from `lowest` to `highest` (the mesh's
+    // own units) can show on the part of the frame being drawn.
+    using WedgeShows = std::function<bool(const QVector3D& lowest, const QVector3D& highest)>;
     // Issues the draws of one mesh: whole, or wedge by wedge nearest `eye` (in the scene)
-    // first; a reduced frame leaves out the far wedges. Returns the triangles drawn.
+    // first; a reduced frame leaves out the far wedges, and so does `shows`, when given,
+    // those that cannot reach the part of the frame drawn. Returns the triangles drawn.
     std::size_t drawMesh(const GpuMesh& mesh, const QMatrix4x4& toScene, const QVector3D& eye,
-                         bool reduced, bool blended);
+                         bool reduced, bool blended, const WedgeShows& shows = {});
     // Deletes every mesh's buffers.
     void release();
 

@@ -368,8 +368,13 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRe
                     glDisable(GL_CULL_FACE);
             }
             glBindVertexArray(gpu->vao);
-            const std::size_t triangles =
-                m_meshes.drawMesh(*gpu, toScene, m_eye, reduced, blending);
+            const auto wedgeShows = [&mvp, &size, &region](const QVector3D& lowest,
+                                                           const QVector3D& highest) {
+                return boxOnFrame(lowest, highest, mvp, size).intersects(region);
+            };
+            const std::size_t triangles = m_meshes.drawMesh(
+                *gpu, toScene, m_eye, reduced, blending,
+                boxed ? GpuMeshes::WedgeShows(wedgeShows) : GpuMeshes::WedgeShows());
             ++m_stats.meshesDrawn;
             m_stats.trianglesDrawn += triangles;
             trianglesInBatch += triangles;

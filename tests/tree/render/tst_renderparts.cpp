@@ -377,6 +377,14 @@ private slots:
                         wedgeDegrees / 2 + 0.1);
                 QVERIFY(i == layout.first[k] || layout.indices[i] > last);
                 last = layout.indices[i];
+                // Inside the wedge's box.
+                for (int corner = 0; corner < 3; ++corner) {
+                    const std::uint32_t v = layout.indices[i + corner];
+                    for (int axis = 0; axis < 3; ++axis) {
+                        const float at = mesh.positions[3 * v + axis];
+                        QVERIFY(at >= layout.lowest[k][axis] && at <= layout.highest[k][axis]);
+                    }
+                }
             }
         }
     }
