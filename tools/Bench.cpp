@@ -12,11 +12,14 @@
 //   ratio_msaa4_to_reference        the first over the reference
 //   frame_ms_moving                 median frame of a tree in motion, as the window draws it
 //                                   while turning (on software GL: single-sampled, the
-//                                   crown's far side left out)
+//                                   crown's far side left out, a frame over 600 pixels a side
+//                                   drawn smaller and scaled up)
 //   frame_cpu_ms_msaa4, _noaa, _moving  CPU time per frame of all the process's threads
 //   idle_frames_per_s               frames drawn in a second with every animation stopped
 //   first_frame_ms                  from starting the yelkora process to its first frame
 //   peak_rss_mb                     the program's peak resident memory over a few seconds
+// --side N draws the window's frames at N pixels a side instead of 540 (the reference and its
+// ratio stay at 540).
 // With --animate [seconds] (20 by default) it runs the program itself with its timers, in
 // four states set by its settings file, at each size given with --size N[,N...] (540 and
 // 1080 by default; the settings file's `size`), under Qt's scale factor given with
@@ -454,6 +457,14 @@ int main(int argc, char* argv[]) {
                        given ? rest.mid(1) : rest);
     }
 
+    // --side N: the window's frame figures at N pixels a side (the reference stays at 540).
+    QStringList frameArguments = arguments;
+    const QString sideText = takeOption(frameArguments, QStringLiteral("--side"));
+    const int side = sideText.isEmpty() ? kSide : sideText.toInt();
+    if (side <= 0) {
+        std::fprintf(stderr, "yelkora-bench: --side takes pixels (1080)\n");
+        return 2;
+    }
     FrameTimes msaa;
     FrameTimes noaa;
     FrameTimes moving;
@@ -466,7 +477,7 @@ int main(int argc, char* argv[]) {
             return 1;
         }
         camera = window.scene().camera;
-        window.resize(kSide, kSide);
+        window.resize(side, side);
         window.show();
         waitFor([&window] { return window.isExposed(); }, 5000);
         msaa = windowFrameMs(window, 4);

@@ -11,14 +11,19 @@
 namespace yelkora {
 
 QRect meshBox(const GpuMesh& mesh, const QMatrix4x4& mvp, const QSize& size) {
+    return boxOnFrame(mesh.lowest, mesh.highest, mvp, size);
+}
+
+QRect boxOnFrame(const QVector3D& lowest, const QVector3D& highest, const QMatrix4x4& mvp,
+                 const QSize& size) {
     // A pixel's margin for rounding; multisampling never reaches past a covered pixel.
     constexpr int kMargin = 2;
     const QRect frame(QPoint(), size);
     float left = 1e30f, right = -1e30f, top = 1e30f, bottom = -1e30f;
     for (int corner = 0; corner < 8; ++corner) {
-        const QVector4D own((corner & 1 ? mesh.highest : mesh.lowest).x(),
-                            (corner & 2 ? mesh.highest : mesh.lowest).y(),
-                            (corner & 4 ? mesh.highest : mesh.lowest).z(), 1.0f);
+        const QVector4D own((corner & 1 ? highest : lowest).x(),
+                            (corner & 2 ? highest : lowest).y(),
+                            (corner & 4 ? highest : lowest).z(), 1.0f);
         const QVector4D clip = mvp * own;
         if (clip.w() <= 1e-4f)
             return frame; // reaches behind the camera: no bound on the screen

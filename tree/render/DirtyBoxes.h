@@ -21,6 +21,9 @@ namespace yelkora {
 // the box round its corners with a margin, or the whole frame when it reaches behind the
 // camera.
 QRect meshBox(const GpuMesh& mesh, const QMatrix4x4& mvp, const QSize& size);
+// The same for a box from `lowest` to `highest` in the mesh's own units.
+QRect boxOnFrame(const QVector3D& lowest, const QVector3D& highest, const QMatrix4x4& mvp,
+                 const QSize& size);
 
 // The pixels that can differ between two frames whose keys differ only in `changed` models:
 // where those models were and where they are now.

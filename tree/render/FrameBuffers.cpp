@@ -46,6 +46,15 @@ void Renderer::makeColourTarget(const QSize& size, GLuint& texture, GLuint& fbo)
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
 }
 
+void Renderer::makeDrawnTarget(const QSize& size, GLuint& texture, GLuint& fbo, GLuint& depth) {
+    makeColourTarget(size, texture, fbo);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.width(), size.height());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+}
+
 void Renderer::ensureFramebuffers(const QSize& size) {
     if (size == m_frameSize && m_samples == m_fboSamples)
         return;
@@ -53,14 +62,7 @@ void Renderer::ensureFramebuffers(const QSize& size) {
 
     // The resolved (or directly drawn) scene. Its depth serves the single-sampled frames,
     // which a software rasteriser draws while the scene moves even when multisampling is on.
-    makeColourTarget(size, m_sceneColor, m_sceneFbo);
-    {
-        glGenRenderbuffers(1, &m_sceneDepth);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_sceneDepth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.width(), size.height());
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  m_sceneDepth);
-    }
+    makeDrawnTarget(size, m_sceneColor, m_sceneFbo, m_sceneDepth);
     // The frame before, which trades places with the scene's; the depth goes along.
     makeColourTarget(size, m_spareColor, m_spareFbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_sceneDepth);

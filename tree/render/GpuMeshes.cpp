@@ -136,8 +136,9 @@ bool meshIsClosed(const MeshGeometry& geometry) {
 }
 
 const std::shared_ptr<const MeshGeometry>&
-GpuMeshes::level(const std::shared_ptr<const MeshGeometry>& geometry) const {
-    return m_coarse && geometry && geometry->coarser ? geometry->coarser : geometry;
+GpuMeshes::level(const std::shared_ptr<const MeshGeometry>& geometry, bool small) const {
+    const bool coarse = m_coarse || (small && keepsCoarse());
+    return coarse && geometry && geometry->coarser ? geometry->coarser : geometry;
 }
 
 GpuMesh* GpuMeshes::uploadMesh(const std::shared_ptr<const MeshGeometry>& shared, bool findClosed) {
@@ -266,7 +267,8 @@ void GpuMeshes::setSectorIndices(GpuMesh& mesh, SectorLayout layout) {
 }
 
 std::size_t GpuMeshes::drawMesh(const GpuMesh& mesh, const QMatrix4x4& toScene,
-                                const QVector3D& eye, bool reduced, bool blended) {
+                                const QVector3D& eye, bool reduced, bool blended,
+                                const WedgeShows& shows) {
     const SectorLayout& sectors = mesh.sectors;
     const QMatrix4x4 toModel = toScene.inverted();
     // Blended surfaces keep their own order, and a model turned off the axis the wedges were
@@ -283,7 +285,8 @@ std::size_t GpuMeshes::drawMesh(const GpuMesh& mesh, const QMatrix4x4& toScene,
                          reduced && sectors.surroundsAxis ? kHiddenWedgeAngle : 180.0f)) {
         const std::uint32_t first = sectors.first[static_cast<std::size_t>(k)];
         const std::uint32_t count = sectors.first[static_cast<std::size_t>(k) + 1] - first;
-        if (count == 0)
+        if (count == 0 || (shows && !shows(sectors.lowest[static_cast<std::size_t>(k)],
+                                           sectors.highest[static_cast<std::size_t>(k)])))
             continue;
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), mesh.indexType,
                        reinterpret_cast<const void*>(first * indexBytes));
@@ -306,11 +309,13 @@ void GpuMeshes::uploadMeshes(const Scene& scene) {
     std::unordered_map<const MeshGeometry*, bool> used;
     for (const auto& model : scene.models()) {
         for (const ModelMesh& mesh : model->meshes) {
-            const auto& geometry = level(mesh.geometry);
-            if (geometry && !used.count(geometry.get())) {
-                used[geometry.get()] = true;
-                if (!m_meshes.count(geometry.get()))
-                    fresh.push_back(geometry);
+            for (const bool small : {false, true}) {
+                const auto& geometry = level(mesh.geometry, small);
+                if (geometry && !used.count(geometry.get())) {
+                    used[geometry.get()] = true;
+                    if (!m_meshes.count(geometry.get()))
+                        fresh.push_back(geometry);
+                }
             }
         }
     }
@@ -324,7 +329,8 @@ void GpuMeshes::uploadMeshes(const Scene& scene) {
         for (const auto& model : scene.models()) {
             const auto uses =
                 std::any_of(model->meshes.begin(), model->meshes.end(), [&](const ModelMesh& mesh) {
-                    return level(mesh.geometry) == fresh[i];
+                    return level(mesh.geometry) == fresh[i] ||
+                           level(mesh.geometry, true) == fresh[i];
                 });
             if (uses) {
                 placements[i] = model->localToScene();
@@ -400,11 +406,14 @@ void GpuMeshes::releaseUploadedArrays(Scene& scene) {
 void GpuMeshes::rereadReleasedLevels(Scene& scene, const AssetLibrary* source) {
     const AssetLibrary library(source ? source->root() : AssetLibrary().root());
     for (const auto& model : scene.models()) {
-        const bool wanted =
-            std::any_of(model->meshes.begin(), model->meshes.end(), [this](const ModelMesh& mesh) {
-                return mesh.geometry && m_releasedArrays.count(level(mesh.geometry).get()) &&
-                       !m_meshes.count(level(mesh.geometry).get());
-            });
+        const auto missing = [this](const ModelMesh& mesh, bool small) {
+            const MeshGeometry* geometry = level(mesh.geometry, small).get();
+            return geometry && m_releasedArrays.count(geometry) && !m_meshes.count(geometry);
+        };
+        const bool wanted = std::any_of(model->meshes.begin(), model->meshes.end(),
+                                        [&missing](const ModelMesh& mesh) {
+                                            return missing(mesh, false) || missing(mesh, true);
+                                        });
         if (!wanted)
             continue;
         QString error;

@@ -12,6 +12,7 @@
 #include "SectorOrder.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <QMatrix4x4>
 #include <QOpenGLFunctions_3_3_Core>
@@ -55,12 +56,17 @@ public:
     // Whether frames draw the coarse level of the meshes that have one.
     bool coarse() const { return m_coarse; }
     void setCoarse(bool coarse) { m_coarse = coarse; }
+    // Whether the coarse level is kept on the GPU beside the fine one that frames draw, for
+    // the frames drawn small (a large window's moving frames).
+    bool keepsCoarse() const { return m_keepCoarse && !m_coarse; }
+    void setKeepCoarse(bool keep) { m_keepCoarse = keep; }
     // Large meshes drawn wedge by wedge nearest the viewer first; off, whole.
     void setWedgeOrder(bool enabled) { m_wedgeOrder = enabled; }
 
-    // The level of `geometry` that frames draw now.
+    // The level of `geometry` that frames draw now; with `small`, the coarse level when it is
+    // kept (a frame drawn small).
     const std::shared_ptr<const MeshGeometry>&
-    level(const std::shared_ptr<const MeshGeometry>& geometry) const;
+    level(const std::shared_ptr<const MeshGeometry>& geometry, bool small = false) const;
     // The buffers of `geometry`, uploaded now unless they are already.
     GpuMesh* uploadMesh(const std::shared_ptr<const MeshGeometry>& geometry,
                         bool findClosed = true);
@@ -78,10 +84,14 @@ public:
     void rereadReleasedLevels(Scene& scene, const AssetLibrary* source);
     // Forgets which arrays were released: the scene is about to be uploaded anew.
     void forgetReleasedArrays() { m_releasedArrays.clear(); }
+    // Whether a wedge whose triangles lie in the box from `lowest` to `highest` (the mesh's
+    // own units) can show on the part of the frame being drawn.
+    using WedgeShows = std::function<bool(const QVector3D& lowest, const QVector3D& highest)>;
     // Issues the draws of one mesh: whole, or wedge by wedge nearest `eye` (in the scene)
-    // first; a reduced frame leaves out the far wedges. Returns the triangles drawn.
+    // first; a reduced frame leaves out the far wedges, and so does `shows`, when given,
+    // those that cannot reach the part of the frame drawn. Returns the triangles drawn.
     std::size_t drawMesh(const GpuMesh& mesh, const QMatrix4x4& toScene, const QVector3D& eye,
-                         bool reduced, bool blended);
+                         bool reduced, bool blended, const WedgeShows& shows = {});
     // Deletes every mesh's buffers.
     void release();
 
@@ -92,6 +102,7 @@ private:
     std::unordered_map<const MeshGeometry*, GpuMesh> m_meshes;
     std::unordered_set<const MeshGeometry*> m_releasedArrays; // held by the scene
     bool m_coarse = false;                                    // drawing the coarse level of detail
+    bool m_keepCoarse = false;
     bool m_wedgeOrder = true;
 };
 

@@ -109,8 +109,7 @@ void Renderer::upload(const Scene& scene, const AssetLibrary& library) {
     m_stillKey.clear();
 
     // Before the first frame the window's size may not be known yet: most windows are small.
-    m_meshes.setCoarse(coarseDetail(m_frameSize.isValid() ? m_frameSize : m_expectedFrameSize,
-                                    m_softwareRasterizer));
+    setDetailLevels(m_frameSize.isValid() ? m_frameSize : m_expectedFrameSize);
     m_meshes.forgetReleasedArrays();
     m_meshes.uploadMeshes(scene);
     m_textures.uploadPreparedTextures();
@@ -118,6 +117,18 @@ void Renderer::upload(const Scene& scene, const AssetLibrary& library) {
     // buffers, the worker thread's arena); hand them back now that loading is over.
     malloc_trim(0);
     m_textures.bindMaterials(scene);
+}
+
+bool Renderer::setDetailLevels(const QSize& size) {
+    const bool coarse = coarseDetail(size, m_softwareRasterizer);
+    // A large frame that moves is drawn small enough for the coarse level (movingFrameSize()).
+    const bool keepCoarse =
+        !coarse && size.isValid() && coarseDetail(movingFrameSize(size), m_softwareRasterizer);
+    if (coarse == m_meshes.coarse() && keepCoarse == m_meshes.keepsCoarse())
+        return false;
+    m_meshes.setCoarse(coarse);
+    m_meshes.setKeepCoarse(keepCoarse);
+    return true;
 }
 
 void Renderer::prepareTextures(const Scene& scene, const AssetLibrary& library) {
@@ -173,11 +184,45 @@ void Renderer::setFrameUniforms(Program& target, const Scene& scene) {
     glUniform2f(target.skyReach, m_shading.skyLow, m_shading.skyHigh);
 }
 
+QSize movingFrameSize(const QSize& size) {
+    const int side = std::max(size.width(), size.height());
+    if (side <= kMovingFrameSide)
+        return size;
+    const auto scaled = [side](int length) {
+        return std::max(1, (length * kMovingFrameSide + side / 2) / side);
+    };
+    return {scaled(size.width()), scaled(size.height())};
+}
+
+void Renderer::deleteScaledDownTarget() {
+    glDeleteFramebuffers(1, &m_smallFbo);
+    glDeleteTextures(1, &m_smallColor);
+    glDeleteRenderbuffers(1, &m_smallDepth);
+    m_smallFbo = m_smallColor = m_smallDepth = 0;
+    m_smallSize = QSize();
+}
+
+void Renderer::drawScaledDown(Scene& scene, const QSize& size, const QSize& drawn) {
+    if (drawn != m_smallSize) {
+        deleteScaledDownTarget();
+        makeDrawnTarget(drawn, m_smallColor, m_smallFbo, m_smallDepth);
+        m_smallSize = drawn;
+    }
+    drawScene(scene, drawn, 0, {}, true);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_smallFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_sceneFbo);
+    glBlitFramebuffer(0, 0, drawn.width(), drawn.height(), 0, 0, size.width(), size.height(),
+                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+}
+
 void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRect& box,
                          bool reduced) {
     glViewport(0, 0, size.width(), size.height());
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glBindFramebuffer(GL_FRAMEBUFFER, samples > 0 ? m_msaaFbo : m_sceneFbo);
+    // Single-sampled, a frame smaller than the kept one is a moving frame drawn scaled down.
+    glBindFramebuffer(GL_FRAMEBUFFER, samples > 0           ? m_msaaFbo
+                                      : size == m_frameSize ? m_sceneFbo
+                                                            : m_smallFbo);
     // A box is in pixels from the top left; OpenGL counts rows from the bottom.
     const QRect region = box.isEmpty() ? QRect(QPoint(), size) : box;
     const GLint regionY = size.height() - 1 - region.bottom();
@@ -187,6 +232,8 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRe
         glScissor(region.x(), regionY, region.width(), region.height());
     }
     const std::vector<QRect> reach = boxed ? modelBoxes(scene, size) : std::vector<QRect>();
+    // A moving frame drawn smaller than the kept one draws the coarse level where it is kept.
+    const bool small = reduced && size != m_frameSize;
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -275,7 +322,7 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRe
         for (const ModelMesh& mesh : model->meshes) {
             if (!mesh.material || !mesh.geometry)
                 continue;
-            const GpuMesh* gpu = m_meshes.uploadMesh(m_meshes.level(mesh.geometry));
+            const GpuMesh* gpu = m_meshes.uploadMesh(m_meshes.level(mesh.geometry, small));
             if (gpu->indexCount == 0)
                 continue;
             // Nor does a mesh of a model that does (the tree's parts beside the dog).
@@ -328,8 +375,13 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRe
                     glDisable(GL_CULL_FACE);
             }
             glBindVertexArray(gpu->vao);
-            const std::size_t triangles =
-                m_meshes.drawMesh(*gpu, toScene, m_eye, reduced, blending);
+            const auto wedgeShows = [&mvp, &size, &region](const QVector3D& lowest,
+                                                           const QVector3D& highest) {
+                return boxOnFrame(lowest, highest, mvp, size).intersects(region);
+            };
+            const std::size_t triangles = m_meshes.drawMesh(
+                *gpu, toScene, m_eye, reduced, blending,
+                boxed ? GpuMeshes::WedgeShows(wedgeShows) : GpuMeshes::WedgeShows());
             ++m_stats.meshesDrawn;
             m_stats.trianglesDrawn += triangles;
             trianglesInBatch += triangles;
@@ -379,8 +431,7 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
         return;
     scene.applyAnimations(now);
     // A window grown past (or shrunk below) the coarse level's sizes swaps the levels once.
-    if (const bool coarse = coarseDetail(size, m_softwareRasterizer); coarse != m_meshes.coarse()) {
-        m_meshes.setCoarse(coarse);
+    if (setDetailLevels(size)) {
         m_meshes.rereadReleasedLevels(scene, m_textures.library());
         m_meshes.uploadMeshes(scene);
     }
@@ -389,6 +440,11 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
     const bool reduced = quality == FrameQuality::Moving && m_softwareRasterizer;
     const int samples = reduced ? 0 : m_samples;
     m_lastFrameSamples = samples;
+    const QSize drawn = reduced ? movingFrameSize(size) : size;
+    m_lastFrameReduced = samples < m_samples || drawn != size;
+    // Held while the scene moves; a still scene gives it back.
+    if (m_smallFbo && drawn == size)
+        deleteScaledDownTarget();
 
     const float opacity = scene.opacity();
     glViewport(0, 0, size.width(), size.height());
@@ -420,6 +476,9 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
         m_sceneKey.clear(); // a mix is not exactly any drawn frame
     } else if (reuse) {
         drawStill(scene, size, samples);
+    } else if (drawn != size) {
+        drawScaledDown(scene, size, drawn);
+        m_sceneKey.clear();
     } else {
         drawScene(scene, size, samples, {}, reduced);
         m_sceneKey.clear();
@@ -501,6 +560,7 @@ void Renderer::release() {
     if (!m_initialized)
         return;
     dropBatchFence();
+    deleteScaledDownTarget();
     deleteFramebuffers();
     m_meshes.release();
     m_textures.release();

@@ -73,8 +73,16 @@ QImage overBackground(const QImage& frame, const QColor& background);
 
 // What a frame is for. A moving frame is followed by others within a tick or two, so on a
 // software rasteriser it is drawn without multisampling, which costs two thirds of such a
-// frame; a still frame, the one that stays on the screen, always gets the full quality.
+// frame, and a large one at fewer pixels, scaled up (see movingFrameSize()); a still frame,
+// the one that stays on the screen, always gets the full quality.
 enum class FrameQuality { Still, Moving };
+
+// The pixels a software rasteriser draws a moving frame of `size` at: the size itself up to
+// kMovingFrameSide pixels a side, a larger frame scaled down to that, keeping its shape.
+// A frame costs by the pixels it shades, and the detail a larger frame adds does not show on
+// a tree that turns: it is there again in the still frame once the tree stops.
+constexpr int kMovingFrameSide = 600;
+QSize movingFrameSize(const QSize& size);
 
 class Renderer : protected QOpenGLFunctions_3_3_Core {
 public:
@@ -128,6 +136,9 @@ public:
     void setSoftwareRasterizer(bool software) { m_softwareRasterizer = software; }
     // Samples per pixel of the last frame drawn: 0 for a single-sampled one.
     int lastFrameSamples() const { return m_lastFrameSamples; }
+    // Whether the last frame was drawn with less quality than a still one: single-sampled
+    // where still frames are not, or at fewer pixels than the frame's.
+    bool lastFrameReduced() const { return m_lastFrameReduced; }
     // Reusing what earlier frames drew, on by default: a still scene's blinking lamps are
     // mixed from layers, a change confined to a few models (the dog's blink) redraws only
     // their box, and a scene that returns to the frame before it (the eyes open again)
@@ -149,6 +160,10 @@ public:
     // The last frame covers exactly the pixels the one before did (a blink step mixed from
     // the same layers), so the window's shape needs no new look.
     bool shapeKept() const { return m_shapeKept; }
+    // Which pixels the last frame covers, as a number, before the opacity fades it: frames
+    // of equal numbers have the same alpha everywhere (the same frame shown again, or a mix
+    // of the same layers). 0 before the first frame.
+    std::uint64_t coverage() const { return m_shownCoverage; }
     // Copies the kept frame to `framebuffer` (0 or the surface's default framebuffer).
     void present(GLuint framebuffer);
     bool hasFrame() const { return m_keptFbo != 0; }
@@ -180,6 +195,10 @@ private:
     using Program = ShaderPrograms::Program;
     using Texture = GpuTextures::Texture;
 
+    // Which levels of detail the meshes are kept at for frames of `size` (see DetailLevel.h);
+    // true when that changed, and the meshes have to be uploaded again.
+    bool setDetailLevels(const QSize& size);
+
     // The frame itself (Renderer.cpp).
     void setFrameUniforms(Program& program, const Scene& scene);
     // Draws the scene into the scene framebuffer (resolved when multisampled). Given a box,
@@ -188,6 +207,10 @@ private:
     // A reduced frame leaves out the far wedges of the large meshes.
     void drawScene(Scene& scene, const QSize& size, int samples, const QRect& box = {},
                    bool reduced = false);
+    // A moving frame drawn at fewer pixels (movingFrameSize()) and scaled up into the scene
+    // framebuffer.
+    void drawScaledDown(Scene& scene, const QSize& size, const QSize& drawn);
+    void deleteScaledDownTarget();
     void waitForEarlierBatch();
     void dropBatchFence();
 
@@ -195,6 +218,8 @@ private:
     void ensureFramebuffers(const QSize& size);
     // A colour texture of `size` and a framebuffer drawing into it.
     void makeColourTarget(const QSize& size, GLuint& texture, GLuint& fbo);
+    // The same with a depth and stencil buffer, for a frame drawn single-sampled.
+    void makeDrawnTarget(const QSize& size, GLuint& texture, GLuint& fbo, GLuint& depth);
     void deleteFramebuffers();
     // The frame's key: the scene's, with what else decides the picture (size, samples, shading).
     SceneKey frameKey(const Scene& scene, const std::vector<LampGroup>& groups, const QSize& size,
@@ -232,12 +257,16 @@ private:
     int m_samples = 4;
     int m_fboSamples = -1;
     int m_lastFrameSamples = 0;
+    bool m_lastFrameReduced = false;
     bool m_softwareRasterizer = false;
     QSize m_expectedFrameSize{1, 1};
     QSize m_frameSize;
     GLuint m_msaaFbo = 0, m_msaaColor = 0, m_msaaDepth = 0;
     GLuint m_sceneFbo = 0, m_sceneColor = 0, m_sceneDepth = 0;
     GLuint m_layerFbo = 0, m_layerColor = 0;
+    // The smaller frame a large moving frame is drawn into, held while the scene moves.
+    GLuint m_smallFbo = 0, m_smallColor = 0, m_smallDepth = 0;
+    QSize m_smallSize;
     GLuint m_keptFbo = 0;
     // The frame before the scene framebuffer's, kept for a scene that returns to it.
     GLuint m_spareFbo = 0, m_spareColor = 0;

@@ -73,17 +73,28 @@ SectorLayout sectorLayout(const MeshGeometry& geometry, const QVector3D& axis,
     static_assert(SectorLayout::kSectors <= 256, "a wedge number fits a byte");
     std::vector<std::uint8_t> wedgeOf(triangles);
     std::array<std::uint32_t, SectorLayout::kSectors + 1> count{};
+    layout.lowest.fill(QVector3D(1e30f, 1e30f, 1e30f));
+    layout.highest.fill(QVector3D(-1e30f, -1e30f, -1e30f));
     for (std::size_t t = 0; t < triangles; ++t) {
-        QVector3D middle;
+        std::array<QVector3D, 3> corners;
         for (int k = 0; k < 3; ++k) {
             const std::uint32_t v = geometry.indices[3 * t + k];
-            middle += QVector3D(p[3 * v], p[3 * v + 1], p[3 * v + 2]);
+            corners[static_cast<std::size_t>(k)] = QVector3D(p[3 * v], p[3 * v + 1], p[3 * v + 2]);
         }
-        const int sector =
-            std::min(static_cast<int>(layout.azimuth(middle / 3.0f) / kSectorDegrees),
-                     SectorLayout::kSectors - 1);
+        const QVector3D middle = (corners[0] + corners[1] + corners[2]) / 3.0f;
+        const int sector = std::min(static_cast<int>(layout.azimuth(middle) / kSectorDegrees),
+                                    SectorLayout::kSectors - 1);
         wedgeOf[t] = static_cast<std::uint8_t>(sector);
         ++count[static_cast<std::size_t>(sector) + 1];
+        QVector3D& lowest = layout.lowest[static_cast<std::size_t>(sector)];
+        QVector3D& highest = layout.highest[static_cast<std::size_t>(sector)];
+        for (const QVector3D& corner : corners) {
+            lowest = QVector3D(std::min(lowest.x(), corner.x()), std::min(lowest.y(), corner.y()),
+                               std::min(lowest.z(), corner.z()));
+            highest =
+                QVector3D(std::max(highest.x(), corner.x()), std::max(highest.y(), corner.y()),
+                          std::max(highest.z(), corner.z()));
+        }
     }
     for (std::size_t k = 0; k < SectorLayout::kSectors; ++k)
         layout.first[k + 1] = layout.first[k] + 3 * count[k + 1];

@@ -33,6 +33,9 @@ struct SectorLayout {
     // The mesh lies around the axis the tree turns about (the crown, the trunk), so its near
     // half hides its far half; false for a mesh beside it (the dog), which is only ordered.
     bool surroundsAxis = false;
+    // The box around each wedge's triangles, model units: a frame drawn only in part skips
+    // the wedges that cannot reach it.
+    std::array<QVector3D, kSectors> lowest{}, highest{};
 
     bool empty() const { return indices.empty(); }
     // Azimuth in degrees [0, 360) of a model-space point around the axis.

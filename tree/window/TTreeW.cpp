@@ -231,7 +231,7 @@ void TTreeW::renderNow() {
     const FrameQuality quality = m_movingPending ? FrameQuality::Moving : FrameQuality::Still;
     m_movingPending = false;
     m_renderer.render(*m_scene, pixelSize(), now(), quality);
-    if (m_renderer.lastFrameSamples() < m_renderer.samples())
+    if (m_renderer.lastFrameReduced())
         m_settle.start(); // restarted by every reduced frame
     else
         m_settle.stop();
@@ -240,7 +240,7 @@ void TTreeW::renderNow() {
         setCompositorRunning(m_desktop->compositorRunning());
     present();
     // A blink step mixed from the lamps' layers covers the same pixels as the frame before.
-    if (!m_renderer.shapeKept())
+    if (!m_renderer.shapeKept() && !takeBackShape())
         updateShape();
     emit frameRendered();
 }
@@ -293,6 +293,9 @@ void TTreeW::updateShape() {
     const auto window = static_cast<xcb_window_t>(winId());
 
     shapeRectangles(alpha, kShapeBlock, m_nextRectangles, inputThreshold());
+    // Either way the spare rectangles hold the shape of the frame before.
+    m_nextShapeSource = m_shapeSource;
+    m_shapeSource = {m_renderer.coverage(), m_scene->opacity()};
     if (!sameRectangles(m_nextRectangles, m_rectangles)) {
         m_rectangles.swap(m_nextRectangles);
         m_desktop->setInputShape(window, m_rectangles);
@@ -307,6 +310,18 @@ void TTreeW::updateShape() {
         m_desktop->setBoundingShape(window, m_bounding);
         m_bounded = true;
     }
+}
+
+bool TTreeW::takeBackShape() {
+    // Without a compositor the bounding shape goes with it: that is always made anew.
+    const ShapeSource source{m_renderer.coverage(), m_scene->opacity()};
+    if (!m_desktop || !m_compositor || source.coverage == 0 || !(source == m_nextShapeSource))
+        return false;
+    m_rectangles.swap(m_nextRectangles);
+    std::swap(m_shapeSource, m_nextShapeSource);
+    if (!sameRectangles(m_nextRectangles, m_rectangles))
+        m_desktop->setInputShape(static_cast<xcb_window_t>(winId()), m_rectangles);
+    return true;
 }
 
 int TTreeW::boundingThreshold() const {

@@ -232,6 +232,10 @@ private:
     void present();
     void updateShape();
     void applyHaloCover();
+    // Under a compositor, a frame covering what the frame before the last covered (the dog
+    // opening its eyes again) takes that frame's input shape back instead of reading the
+    // frame; false when it cannot.
+    bool takeBackShape();
     // Switches between the window's two ways of showing itself: per-pixel alpha blended by
     // a compositor, or cut to its drawn pixels and shown over the wallpaper.
     void setCompositorRunning(bool running);
@@ -302,7 +306,14 @@ private:
     bool m_compositorWatched = false; // told of changes, rather than asked every frame
     bool m_bounded = false;
     std::vector<xcb_rectangle_t> m_rectangles;
-    std::vector<xcb_rectangle_t> m_nextRectangles;
+    std::vector<xcb_rectangle_t> m_nextRectangles; // the shape before, after a change
+    // Whose pixels the input shapes were made from (null: unknown).
+    struct ShapeSource {
+        std::uint64_t coverage = 0; // the renderer's number for them
+        float opacity = 0.0f;
+        bool operator==(const ShapeSource&) const = default;
+    };
+    ShapeSource m_shapeSource, m_nextShapeSource;
     std::vector<xcb_rectangle_t> m_bounding; // the shown pixels, without a compositor
     std::vector<xcb_rectangle_t> m_nextBounding;
     Backdrop m_backdrop;

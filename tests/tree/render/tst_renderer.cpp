@@ -324,15 +324,19 @@ private slots:
     void aChangeToFewModelsRedrawsTheirBoxAsDrawnWhole_data() {
         QTest::addColumn<QString>("model");
         QTest::addColumn<int>("change");
+        // Of the whole frame's triangles, the most the box may draw: beside the tree, the
+        // dog's box skips the wedges of the crown that cannot reach it.
+        QTest::addColumn<int>("percentDrawn");
         enum { ShutEyes, Hide, Move };
-        QTest::newRow("the dog's eyes shut") << "Model3D18" << int(ShutEyes);
-        QTest::newRow("a lantern hidden") << "Model3D10" << int(Hide);
-        QTest::newRow("the dog moved") << "Model3D18" << int(Move);
+        QTest::newRow("the dog's eyes shut") << "Model3D18" << int(ShutEyes) << 50;
+        QTest::newRow("a lantern hidden") << "Model3D10" << int(Hide) << 100;
+        QTest::newRow("the dog moved") << "Model3D18" << int(Move) << 50;
     }
 
     void aChangeToFewModelsRedrawsTheirBoxAsDrawnWhole() {
         QFETCH(QString, model);
         QFETCH(int, change);
+        QFETCH(int, percentDrawn);
         stopTheLamps();
         const QImage before = draw(1.0);
         QCOMPARE(m_renderer->lastFrameRedrawn(), QRect(0, 0, kSide, kSide));
@@ -348,6 +352,7 @@ private slots:
         else
             changed->position += QVector3D(0.3f, 0.0f, 0.0f);
         const QImage boxed = draw(1.1);
+        const std::size_t boxedTriangles = m_renderer->lastFrame().trianglesDrawn;
         const QRect box = m_renderer->lastFrameRedrawn();
         QVERIFY2(!box.isEmpty() && box.width() * box.height() < kSide * kSide / 4,
                  qPrintable(QStringLiteral("%1,%2 %3x%4")
@@ -359,6 +364,9 @@ private slots:
         // Exactly the pixels a whole frame has: the same triangles cover each pixel inside
         // the box, and outside it nothing changed.
         QCOMPARE(boxed, drawWhole(1.1));
+        const std::size_t wholeTriangles = m_renderer->lastFrame().trianglesDrawn;
+        QVERIFY2(boxedTriangles * 100 <= wholeTriangles * static_cast<std::size_t>(percentDrawn),
+                 qPrintable(QStringLiteral("%1 of %2").arg(boxedTriangles).arg(wholeTriangles)));
     }
 
     void aSceneBackAsItWasGetsTheFrameBefore() {
@@ -480,6 +488,38 @@ private slots:
         QCOMPARE(m_renderer->lastFrameSamples(), 4);
         m_renderer->setSoftwareRasterizer(software);
         m_renderer->setFrameReuse(true);
+    }
+
+    void aLargeMovingFrameOnSoftwareGlIsDrawnSmallerAndScaledUp() {
+        const bool software = m_renderer->softwareRasterizer();
+        m_renderer->setSoftwareRasterizer(true);
+        m_renderer->setSamples(4);
+        const QSize large(1080, 1080);
+        m_renderer->setFrameReuse(false);
+        m_renderer->render(*m_scene, large, 0.5, FrameQuality::Still);
+        const std::size_t fine = m_renderer->lastFrame().trianglesDrawn;
+        QVERIFY(!m_renderer->drawsCoarseDetail());
+        m_renderer->render(*m_scene, large, 0.5, FrameQuality::Moving);
+        QVERIFY(m_renderer->lastFrameReduced());
+        QCOMPARE(m_renderer->frameSize(), large);
+        // Drawn small, it draws the coarse needles, as a small window does.
+        QVERIFY2(
+            m_renderer->lastFrame().trianglesDrawn < fine / 2,
+            qPrintable(
+                QStringLiteral("%1 of %2").arg(m_renderer->lastFrame().trianglesDrawn).arg(fine)));
+        const QImage moving = m_renderer->grabFrame();
+        m_renderer->render(*m_scene, large, 0.5, FrameQuality::Still);
+        QVERIFY(!m_renderer->lastFrameReduced());
+        QCOMPARE(m_renderer->lastFrameSamples(), 4);
+        QCOMPARE(m_renderer->lastFrame().trianglesDrawn, fine);
+        m_renderer->setFrameReuse(true);
+        const QImage still = m_renderer->grabFrame();
+        // The same tree at the same place, only softer: most pixels agree (an empty frame
+        // differs from the still one in over a third of its pixels).
+        QCOMPARE(moving.size(), still.size());
+        const int apart = pixelsApart(moving, still);
+        QVERIFY2(apart < large.width() * large.height() / 5, qPrintable(QString::number(apart)));
+        m_renderer->setSoftwareRasterizer(software);
     }
 
     void smallFramesOnSoftwareGlDrawCoarseNeedlesThatLookTheSame() {

@@ -377,6 +377,14 @@ private slots:
                         wedgeDegrees / 2 + 0.1);
                 QVERIFY(i == layout.first[k] || layout.indices[i] > last);
                 last = layout.indices[i];
+                // Inside the wedge's box.
+                for (int corner = 0; corner < 3; ++corner) {
+                    const std::uint32_t v = layout.indices[i + corner];
+                    for (int axis = 0; axis < 3; ++axis) {
+                        const float at = mesh.positions[3 * v + axis];
+                        QVERIFY(at >= layout.lowest[k][axis] && at <= layout.highest[k][axis]);
+                    }
+                }
             }
         }
     }
@@ -467,6 +475,28 @@ private slots:
         QFETCH(bool, software);
         QFETCH(bool, coarse);
         QCOMPARE(yelkora::coarseDetail(size, software), coarse);
+    }
+
+    void aLargeMovingFrameIsDrawnAtFewerPixels_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("drawn");
+        QTest::newRow("a 540-pixel frame is drawn as it is") << QSize(540, 540) << QSize(540, 540);
+        QTest::newRow("so is one at the limit")
+            << QSize(yelkora::kMovingFrameSide, yelkora::kMovingFrameSide)
+            << QSize(yelkora::kMovingFrameSide, yelkora::kMovingFrameSide);
+        QTest::newRow("a 1080-pixel one is scaled down to the limit")
+            << QSize(1080, 1080) << QSize(yelkora::kMovingFrameSide, yelkora::kMovingFrameSide);
+        QTest::newRow("keeping its shape")
+            << QSize(2 * yelkora::kMovingFrameSide, yelkora::kMovingFrameSide)
+            << QSize(yelkora::kMovingFrameSide, yelkora::kMovingFrameSide / 2);
+        QTest::newRow("a thin side keeps a pixel")
+            << QSize(20 * yelkora::kMovingFrameSide, 2) << QSize(yelkora::kMovingFrameSide, 1);
+    }
+
+    void aLargeMovingFrameIsDrawnAtFewerPixels() {
+        QFETCH(QSize, size);
+        QFETCH(QSize, drawn);
+        QCOMPARE(yelkora::movingFrameSize(size), drawn);
     }
 
     void tilesWhereTheLampsChangeTheFrame_data() {

@@ -24,6 +24,16 @@ bool shapeContains(const std::vector<xcb_rectangle_t>& shape, QPoint p) {
     });
 }
 
+// The same pixels, however the rectangles are cut.
+bool sameShape(const std::vector<xcb_rectangle_t>& a, const std::vector<xcb_rectangle_t>& b) {
+    QRegion first, second;
+    for (const xcb_rectangle_t& r : a)
+        first += QRect(r.x, r.y, r.width, r.height);
+    for (const xcb_rectangle_t& r : b)
+        second += QRect(r.x, r.y, r.width, r.height);
+    return first == second;
+}
+
 } // namespace
 
 class TestTreeWindow : public QObject {
@@ -230,6 +240,34 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->vrashenie().isActive(), 10000);
         m_window->Viewport3D1Repaint();
         QVERIFY(m_window->vrashenie().isActive());
+    }
+
+    void aFrameShownAgainGetsItsShapeBack() {
+        // The dog goes and comes back (the lamps stand still since the test before): the
+        // second frame is the first one again, kept by the renderer, and its shape comes back
+        // with it.
+        Model* dog = m_window->scene().model("Model3D18");
+        QVERIFY(dog);
+        m_window->renderNow();
+        const std::vector<xcb_rectangle_t> with = m_desktop->inputShape(windowId());
+        const QPoint middle = project("Model3D18", QVector3D());
+        QVERIFY(shapeContains(with, middle));
+        dog->visible = false;
+        m_window->renderNow();
+        QVERIFY(!shapeContains(m_desktop->inputShape(windowId()), middle));
+        dog->visible = true;
+        m_window->renderNow();
+        QVERIFY(m_window->renderer().lastFrameRedrawn().isEmpty()); // the kept frame came back
+        QVERIFY(sameShape(m_desktop->inputShape(windowId()), with));
+        QVERIFY(sameShape(m_window->inputRectangles(), with));
+        // And so on, as the dog blinks: each frame is one of the two kept ones.
+        dog->visible = false;
+        m_window->renderNow();
+        QVERIFY(m_window->renderer().lastFrameRedrawn().isEmpty());
+        QVERIFY(!shapeContains(m_desktop->inputShape(windowId()), middle));
+        dog->visible = true;
+        m_window->renderNow();
+        QVERIFY(sameShape(m_desktop->inputShape(windowId()), with));
     }
 
     void movingFramesAreReducedOnSoftwareGLOnly_data() {
