@@ -157,8 +157,8 @@ public:
     bool hasFadeLayer() const { return m_layerFbo != 0; }
     // Whether the last frame was mixed from the lamps' layers rather than drawn.
     bool lastFrameMixed() const { return m_lastFrameMixed; }
-    // The last frame covers exactly the pixels the one before did (a blink step mixed from
-    // the same layers), so the window's shape needs no new look.
+    // The last frame covers the pixels the one before did, but for the halos' faint share (a
+    // blink step mixed from the same layers), so the window's shape needs no new look.
     bool shapeKept() const { return m_shapeKept; }
     // Which pixels the last frame covers, as a number, before the opacity fades it: frames
     // of equal numbers have the same alpha everywhere (the same frame shown again, or a mix

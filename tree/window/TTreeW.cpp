@@ -239,7 +239,8 @@ void TTreeW::renderNow() {
     if (m_desktop && !m_compositorWatched)
         setCompositorRunning(m_desktop->compositorRunning());
     present();
-    // A blink step mixed from the lamps' layers covers the same pixels as the frame before.
+    // A blink step mixed from the lamps' layers takes the pointer at the same pixels as the
+    // frame before: only the halos' faint coverage changes with the lamps.
     if (!m_renderer.shapeKept() && !takeBackShape())
         updateShape();
     emit frameRendered();

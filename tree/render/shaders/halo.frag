@@ -9,8 +9,8 @@
 // The glow is mostly light: its colour is added to the frame's, which is what shows over a
 // dark desktop. Over a light one added light saturates and would show nothing, so the glow
 // also covers the desktop a little (u_cover of its strength): a compositor then lets less of
-// a white desktop through, and what shows there is the lamp's colour. That coverage stays far
-// below what the window's shape takes for drawn, so the shape never grows with a lamp. Both
+// a white desktop through, and what shows there is the lamp's colour. That coverage stays
+// below what the window's input shape takes for drawn, so the shape never grows with a lamp. Both
 // scale with the lamp's brightness as the rest of its light does.
 
 in vec2 v_corner;
