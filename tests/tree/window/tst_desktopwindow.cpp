@@ -417,7 +417,9 @@ private slots:
         manager.start(10);
 
         QTRY_VERIFY_WITH_TIMEOUT(panel.placesItself(), 10000);
-        QVERIFY(putBack >= 5);
+        // Five steps below the panel within a second: the manager's put-backs, and the tree's
+        // own first step when the panel opened over it, unless the panel's raise came first.
+        QVERIFY2(putBack >= 4, qPrintable(QString::number(putBack)));
         QTRY_VERIFY(panel.isVisible());
         QVERIFY(m_x->overrideRedirect(static_cast<xcb_window_t>(panel.internalWinId())));
         QVERIFY(settlesStacked(panel.winId(), m_tree->winId(), true));
