@@ -2,13 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // yelkora-snapshot --size N --time SECONDS --out FILE.png [--samples 4] [--angle DEGREES]
-//                  [--background COLOUR]
+//                  [--background COLOUR] [--moving]
 //   Renders the declared scene as the tree window shows it (creation bindings made, fully
 //   opaque) SECONDS after the animations start, without a window. --angle turns the tree
 //   to that stored Rotate angle with the lanterns and the dog carried round, as at start;
 //   --background lays the frame over a flat desktop colour, otherwise the PNG keeps the
 //   frame's transparency. --boxes FILE also writes, one line per visible model and one per
 //   mesh of it, the box it covers in the image (x y width height, pixels), for close-ups.
+//   --moving draws the frame as a software rasteriser draws the scene in motion (the turning
+//   tree), to compare it with the still frame.
 //   Needs an X display for OpenGL.
 // yelkora-snapshot --stats
 //   Prints per model its mesh count, vertex and triangle counts and its extent in the
@@ -217,8 +219,11 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption boxesOption(
         QStringLiteral("boxes"), QStringLiteral("Also write each model's box in the image."),
         QStringLiteral("FILE"));
+    const QCommandLineOption movingOption(
+        QStringLiteral("moving"),
+        QStringLiteral("Draw the frame of a moving scene, as a software rasteriser does."));
     parser.addOptions({sizeOption, timeOption, outOption, samplesOption, statsOption, angleOption,
-                       backgroundOption, boxesOption});
+                       backgroundOption, boxesOption, movingOption});
     parser.process(app);
 
     bool sizeOk = false;
@@ -282,7 +287,11 @@ int main(int argc, char* argv[]) {
     // Step the animations up to the moment as the window's frames would, so that those
     // that take their start colour from the property see the colour it held.
     scene->applyAnimations(0.0);
-    renderer.render(*scene, QSize(side, side), time);
+    const bool moving = parser.isSet(movingOption);
+    if (moving)
+        renderer.setSoftwareRasterizer(true);
+    renderer.render(*scene, QSize(side, side), time,
+                    moving ? yelkora::FrameQuality::Moving : yelkora::FrameQuality::Still);
     QImage image = renderer.grabFrame();
     renderer.release();
     if (background.isValid() && !image.isNull())

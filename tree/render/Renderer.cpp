@@ -37,10 +37,10 @@ bool isPolished(const Material& material) {
     if (!material.texture.isEmpty())
         return false;
     const QVector3D specular = rgb(material.specular);
-    const bool whiteHighlight = material.shininess >= 100 &&
-                                std::min({specular.x(), specular.y(), specular.z()}) >= 0.9f;
-    const bool blackLacquer = rgb(material.diffuse).isNull() && rgb(material.emissive).isNull() &&
-                              !specular.isNull();
+    const bool whiteHighlight =
+        material.shininess >= 100 && std::min({specular.x(), specular.y(), specular.z()}) >= 0.9f;
+    const bool blackLacquer =
+        rgb(material.diffuse).isNull() && rgb(material.emissive).isNull() && !specular.isNull();
     return whiteHighlight || blackLacquer;
 }
 
@@ -88,6 +88,12 @@ bool Renderer::initialize(QString* error) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     // Core profile draws need a vertex array object even when no attribute is read.
     glGenVertexArrays(1, &m_emptyVao);
+    glGenSamplers(1, &m_movingSampler);
+    glSamplerParameteri(m_movingSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glSamplerParameteri(m_movingSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // A sampler replaces all of a texture's own sampling state, its edges too.
+    glSamplerParameteri(m_movingSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(m_movingSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     m_meshes.initialize();
     m_textures.initialize();
     // Mesa's software rasterisers name themselves in the renderer string.
@@ -300,6 +306,9 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRe
     std::size_t trianglesInBatch = 0;
     glDisable(GL_CULL_FACE);
     glActiveTexture(GL_TEXTURE0 + kTextureUnit);
+    // A moving frame samples each texture from its nearest level of detail alone: blending
+    // two levels costs a twentieth of such a frame and shows only on a tree that stands.
+    glBindSampler(kTextureUnit, reduced ? m_movingSampler : 0);
 
     for (std::size_t index = 0; index < scene.models().size(); ++index) {
         const auto& model = scene.models()[index];
@@ -392,6 +401,7 @@ void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRe
         }
     }
     glBindVertexArray(0);
+    glBindSampler(kTextureUnit, 0);
     glDisable(GL_CULL_FACE);
     if (current)
         current->program.release();
@@ -566,6 +576,8 @@ void Renderer::release() {
     m_textures.release();
     glDeleteVertexArrays(1, &m_emptyVao);
     m_emptyVao = 0;
+    glDeleteSamplers(1, &m_movingSampler);
+    m_movingSampler = 0;
     glDeleteVertexArrays(1, &m_lampTileVao);
     glDeleteBuffers(1, &m_lampTileBuffer);
     m_lampTileVao = m_lampTileBuffer = 0;

@@ -252,6 +252,7 @@ private:
     GpuMeshes m_meshes;
     GpuTextures m_textures;
     GLuint m_emptyVao = 0;
+    GLuint m_movingSampler = 0;    // how a moving frame samples the textures
     GLsync m_batchFence = nullptr; // the last batch of the frame being drawn
 
     int m_samples = 4;

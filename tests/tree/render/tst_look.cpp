@@ -33,9 +33,9 @@ class TestLook : public QObject, private test::SceneRendering {
     Q_OBJECT
 
 private:
-    QImage draw(int side, double time) {
+    QImage draw(int side, double time, FrameQuality quality = FrameQuality::Still) {
         m_renderer->setSamples(4);
-        m_renderer->render(*m_scene, QSize(side, side), time);
+        m_renderer->render(*m_scene, QSize(side, side), time, quality);
         return m_renderer->grabFrame().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
 
@@ -116,12 +116,26 @@ private slots:
         QVERIFY(checked > 60);
     }
 
+    void baublesReadAsGlass_data() {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<bool>("moving");
+        QTest::newRow("still, 1080 px") << 1080 << false;
+        // A software rasteriser's frames of a turning tree are cheaper, but still of glass.
+        QTest::newRow("moving, 540 px") << 540 << true;
+        QTest::newRow("moving, 1080 px") << 1080 << true;
+    }
+
     // Glass: every ball keeps its own colour in its lower half, and shows a bright,
     // nearly white highlight somewhere on its face.
     void baublesReadAsGlass() {
-        constexpr int side = 1080;
+        QFETCH(int, side);
+        QFETCH(bool, moving);
+        const bool software = m_renderer->softwareRasterizer();
+        if (moving)
+            m_renderer->setSoftwareRasterizer(true);
         showOnly({"Model3D5", "Model3D6", "Model3D7", "Model3D8", "Model3D9"});
-        const QImage frame = draw(side, 0.0);
+        const QImage frame = draw(side, 0.0, moving ? FrameQuality::Moving : FrameQuality::Still);
+        m_renderer->setSoftwareRasterizer(software);
         const std::vector<Ball> all = balls();
         QCOMPARE(int(all.size()), 10);
         for (const Ball& ball : all) {
