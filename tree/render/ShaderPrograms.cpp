@@ -20,12 +20,20 @@ QByteArray shaderSource(const QString& path, const QByteArray& defines) {
     return source;
 }
 
+// Every program is added as cacheable: Qt keeps the linked program's binary in its shader
+// cache and, from the second start on, hands it to the driver instead of the GLSL source.
+// Mesa finds each program in its own cache either way, but compiling even one shader builds
+// its GLSL front end's library of built-in functions, some 7 MB of compiler state that stays
+// to the end of the process. The attribute locations are fixed in the shaders themselves
+// (layout qualifiers), so a cached binary cannot carry bindings other than the source's.
+//
 // A program of one vertex and one fragment shader from the resources; on failure the
 // compiler's or linker's log goes to `error`.
 bool linkFromFiles(QOpenGLShaderProgram& program, const QString& vertexShader,
                    const QString& fragmentShader, QString* error) {
-    if (program.addShaderFromSourceFile(QOpenGLShader::Vertex, vertexShader) &&
-        program.addShaderFromSourceFile(QOpenGLShader::Fragment, fragmentShader) && program.link())
+    if (program.addCacheableShaderFromSourceFile(QOpenGLShader::Vertex, vertexShader) &&
+        program.addCacheableShaderFromSourceFile(QOpenGLShader::Fragment, fragmentShader) &&
+        program.link())
         return true;
     if (error)
         *error = program.log();
@@ -36,9 +44,9 @@ bool linkFromFiles(QOpenGLShaderProgram& program, const QString& vertexShader,
 
 bool ShaderPrograms::buildProgram(Program& target, const QByteArray& defines, QString* error) {
     QOpenGLShaderProgram& program = target.program;
-    if (!program.addShaderFromSourceCode(
+    if (!program.addCacheableShaderFromSourceCode(
             QOpenGLShader::Vertex, shaderSource(QStringLiteral(":/shaders/scene.vert"), defines)) ||
-        !program.addShaderFromSourceCode(
+        !program.addCacheableShaderFromSourceCode(
             QOpenGLShader::Fragment,
             shaderSource(QStringLiteral(":/shaders/scene.frag"), defines))) {
         if (error)

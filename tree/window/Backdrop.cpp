@@ -39,8 +39,10 @@ bool Backdrop::buildProgram() {
     if (m_program)
         return true;
     m_program = std::make_unique<QOpenGLShaderProgram>();
-    if (!m_program->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertex) ||
-        !m_program->addShaderFromSourceCode(QOpenGLShader::Fragment, kFragment) ||
+    // Cacheable like the renderer's programs (ShaderPrograms.cpp): compiling GLSL would
+    // build the compiler's library of built-in functions, megabytes kept to the end.
+    if (!m_program->addCacheableShaderFromSourceCode(QOpenGLShader::Vertex, kVertex) ||
+        !m_program->addCacheableShaderFromSourceCode(QOpenGLShader::Fragment, kFragment) ||
         !m_program->link()) {
         qWarning("yelkora: the desktop picture cannot be drawn under the tree: %s",
                  qPrintable(m_program->log()));
