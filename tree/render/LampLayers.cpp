@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <QHash>
 #include <tuple>
 
@@ -220,6 +222,54 @@ std::vector<QRect> tileRectangles(const std::vector<char>& changing, const QSize
         }
     }
     return rectangles;
+}
+
+namespace {
+
+std::int64_t area(const QRect& rectangle) {
+    return static_cast<std::int64_t>(rectangle.width()) * rectangle.height();
+}
+
+// Box `into` grows to hold box `from`, and then every box it comes to overlap.
+void join(std::vector<QRect>& boxes, std::size_t into, std::size_t from) {
+    boxes[into] |= boxes[from];
+    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(from));
+    if (from < into)
+        --into;
+    for (std::size_t other = 0; other < boxes.size(); ++other) {
+        if (other != into && boxes[other].intersects(boxes[into])) {
+            join(boxes, into, other);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+std::vector<QRect> tileBoxes(const std::vector<QRect>& rectangles, int waste) {
+    std::vector<QRect> boxes;
+    std::copy_if(rectangles.begin(), rectangles.end(), std::back_inserter(boxes),
+                 [](const QRect& r) { return !r.isEmpty(); });
+    for (;;) {
+        // The join that adds the fewest needless pixels, while that is worth a request. The
+        // boxes do not overlap, so the two cover the sum of their areas.
+        std::int64_t least = waste;
+        std::size_t first = 0, second = 0;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                const std::int64_t added =
+                    area(boxes[i] | boxes[j]) - area(boxes[i]) - area(boxes[j]);
+                if (added < least) {
+                    least = added;
+                    first = i;
+                    second = j;
+                }
+            }
+        }
+        if (first == second)
+            return boxes;
+        join(boxes, first, second);
+    }
 }
 
 std::vector<QRect> changingTiles(const std::uint8_t* layers, const QSize& size, int layerCount,

@@ -76,6 +76,12 @@ void markChangingTiles(const std::uint8_t* base, const std::uint8_t* layer, cons
 // The marked tiles, neighbours in a row joined into rectangles.
 std::vector<QRect> tileRectangles(const std::vector<char>& changing, const QSize& size, int tile);
 
+// Boxes that cover `rectangles` (which do not overlap), for showing them on the screen,
+// where each box costs a request of its own: two boxes are joined while one box costs fewer
+// than `waste` pixels more than the two. A box that a join comes to overlap is joined as
+// well, so that no pixel is in two boxes.
+std::vector<QRect> tileBoxes(const std::vector<QRect>& rectangles, int waste);
+
 // The models whose own parts differ between two keys, by index; nothing when the shared
 // parts differ (or the models are not the same ones), so that the whole frame changes.
 std::optional<std::vector<std::size_t>> changedModels(const SceneKey& from, const SceneKey& to);

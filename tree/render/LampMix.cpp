@@ -23,6 +23,9 @@ constexpr int kStillFramesBeforeLayers = 2;
 constexpr int kStillFramesBeforeNewLayers = 6;
 constexpr int kMaxLampGroups = 8; // as many weights as the mixing shader takes
 constexpr int kLampTile = 16;     // pixels per side of the tiles a mix covers
+// The changed tiles are shown on the screen in boxes, each a copy of its own: two boxes
+// become one where that shows fewer needless pixels than this.
+constexpr int kLampBoxWaste = 64 * 64;
 
 } // namespace
 
@@ -101,6 +104,9 @@ void Renderer::findLampTiles(const QSize& size, int layerCount) {
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     m_lampTiles = tileRectangles(changing, size, kLampTile);
+    m_lampBoxes = tileBoxes(m_lampTiles, kLampBoxWaste);
+    for (QRect& box : m_lampBoxes)
+        box.moveTop(size.height() - box.y() - box.height());
 
     // Two triangles a rectangle, in normalised device coordinates (rows count from the
     // bottom in the layers as in OpenGL).

@@ -460,9 +460,15 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
     glViewport(0, 0, size.width(), size.height());
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    m_lastRedrawn = QRect(QPoint(), size);
+    const QRect frame(QPoint(), size);
+    m_lastRedrawn = frame;
+    m_changes.assign(1, frame);
+    // The fade's layer holds the frame before at this opacity, if it is held at all.
+    const bool sameOpacity = opacity == m_lastOpacity;
+    m_lastOpacity = opacity;
     if (opacity <= 0.0f) {
         m_shapeKept = m_lastFrameMixed = false;
+        m_sceneHoldsMix = m_lastMixedTiles = false;
         // Nothing of a fully faded scene shows; leave a transparent frame.
         glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -499,11 +505,18 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
     else if (!m_lastRedrawn.isEmpty())
         m_sceneCoverage = ++m_coverageCount;
     // The same pixels covered as the frame before: the window's shape stays.
-    m_shapeKept = m_sceneCoverage == m_shownCoverage && opacity == m_lastOpacity;
+    m_shapeKept = m_sceneCoverage == m_shownCoverage && sameOpacity;
     m_shownCoverage = m_sceneCoverage;
     m_lastFrameMixed = mixed;
-    m_lastOpacity = opacity;
     m_keptFbo = m_sceneFbo;
+    // A mix over the tiles alone changed the frame before only around the lamps, and where a
+    // patch was drawn over it.
+    const bool changedInBoxes = mixed && m_lastMixedTiles && sameOpacity;
+    if (changedInBoxes) {
+        m_changes = m_lampBoxes;
+        if (!m_lastRedrawn.isEmpty())
+            m_changes.push_back(m_lastRedrawn);
+    }
 
     // The layer the opacity fade is drawn into is made for a fade and given up after it: a
     // tree at full opacity, as it mostly is, holds one frame's memory less.
@@ -513,15 +526,24 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
         m_layerFbo = m_layerColor = 0;
     }
     if (opacity < 1.0f) {
+        // Faded at the same opacity as the frame before, which the layer holds, only the
+        // changed boxes are faded again.
+        const bool inBoxes = changedInBoxes && m_layerFbo;
         if (!m_layerFbo)
             makeColourTarget(size, m_layerColor, m_layerFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, m_layerFbo);
-        glClear(GL_COLOR_BUFFER_BIT);
         m_programs.layer.bind();
         glUniform1f(m_programs.layerOpacity, opacity);
         glBindTexture(GL_TEXTURE_2D, m_sceneColor);
         glBindVertexArray(m_emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        if (inBoxes)
+            glEnable(GL_SCISSOR_TEST);
+        for (const QRect& box : inBoxes ? m_changes : std::vector<QRect>{frame}) {
+            glScissor(box.x(), size.height() - box.y() - box.height(), box.width(), box.height());
+            glClear(GL_COLOR_BUFFER_BIT);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
+        glDisable(GL_SCISSOR_TEST);
         glBindVertexArray(0);
         m_programs.layer.release();
         m_keptFbo = m_layerFbo;
@@ -530,13 +552,19 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void Renderer::present(GLuint framebuffer) {
+void Renderer::present(GLuint framebuffer, const std::vector<QRect>& areas) {
     if (!m_keptFbo)
         return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_keptFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
-    glBlitFramebuffer(0, 0, m_frameSize.width(), m_frameSize.height(), 0, 0, m_frameSize.width(),
-                      m_frameSize.height(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    for (const QRect& area :
+         areas.empty() ? std::vector<QRect>{QRect(QPoint(), m_frameSize)} : areas) {
+        const QRect clipped = area & QRect(QPoint(), m_frameSize);
+        const GLint x1 = clipped.x() + clipped.width();
+        const GLint y1 = clipped.y() + clipped.height();
+        glBlitFramebuffer(clipped.x(), clipped.y(), x1, y1, clipped.x(), clipped.y(), x1, y1,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 

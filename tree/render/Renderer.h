@@ -151,6 +151,10 @@ public:
     // Large meshes drawn wedge by wedge nearest the viewer first, on by default; off, every
     // mesh is drawn whole in its own order (tests and diagnostics).
     void setWedgeOrder(bool enabled) { m_meshes.setWedgeOrder(enabled); }
+    // Where the last frame can differ from the frame made before it, as a few boxes in
+    // pixels from the top left: a blink step mixed over the tiles of the frame before holds
+    // its changes in the boxes around the lamps; anything else gives the whole frame.
+    const std::vector<QRect>& lastFrameChanges() const { return m_changes; }
     // Whether the lamps' layers are held now: only while the lamps blink on a still tree.
     bool hasLampLayers() const { return m_lampLayers != 0; }
     // Whether the layer the opacity fade is drawn into is held: only while the scene fades.
@@ -164,8 +168,9 @@ public:
     // of equal numbers have the same alpha everywhere (the same frame shown again, or a mix
     // of the same layers). 0 before the first frame.
     std::uint64_t coverage() const { return m_shownCoverage; }
-    // Copies the kept frame to `framebuffer` (0 or the surface's default framebuffer).
-    void present(GLuint framebuffer);
+    // Copies the kept frame to `framebuffer` (0 or the surface's default framebuffer): all of
+    // it, or only `areas`, in pixels from the bottom left as OpenGL counts them.
+    void present(GLuint framebuffer, const std::vector<QRect>& areas = {});
     bool hasFrame() const { return m_keptFbo != 0; }
     QSize frameSize() const { return m_frameSize; }
 
@@ -291,6 +296,8 @@ private:
     GLuint m_lampTileVao = 0, m_lampTileBuffer = 0;
     GLsizei m_lampTileVertices = 0;
     std::vector<QRect> m_lampTiles; // rows from the bottom
+    std::vector<QRect> m_lampBoxes; // around the tiles, rows from the top
+    std::vector<QRect> m_changes;   // see lastFrameChanges()
     bool m_sceneHoldsMix = false;   // the scene framebuffer holds a mix of the layers
     bool m_lastMixedTiles = false;
     bool m_reuseEnabled = true;

@@ -91,7 +91,7 @@ void Backdrop::setPicture(const QImage& picture) {
     gl.glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void Backdrop::drawUnder(QOpenGLExtraFunctions& gl) {
+void Backdrop::drawUnder(QOpenGLExtraFunctions& gl, const std::vector<QRect>& areas) {
     if (!m_texture || !m_program)
         return;
     if (!m_vao)
@@ -106,7 +106,16 @@ void Backdrop::drawUnder(QOpenGLExtraFunctions& gl) {
     gl.glActiveTexture(GL_TEXTURE0);
     gl.glBindTexture(GL_TEXTURE_2D, m_texture);
     gl.glBindVertexArray(m_vao);
-    gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (areas.empty()) {
+        gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+    } else {
+        gl.glEnable(GL_SCISSOR_TEST);
+        for (const QRect& area : areas) {
+            gl.glScissor(area.x(), area.y(), area.width(), area.height());
+            gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
+        gl.glDisable(GL_SCISSOR_TEST);
+    }
     gl.glBindVertexArray(0);
     gl.glBindTexture(GL_TEXTURE_2D, 0);
     m_program->release();

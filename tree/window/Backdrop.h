@@ -13,7 +13,9 @@
 #include <memory>
 #include <QImage>
 #include <QOpenGLShaderProgram>
+#include <QRect>
 #include <QSize>
+#include <vector>
 
 class QOpenGLExtraFunctions;
 
@@ -32,8 +34,9 @@ public:
     bool hasPicture() const { return m_texture != 0; }
 
     // Puts the picture under the premultiplied frame already in the bound framebuffer, over
-    // the whole viewport: each pixel becomes frame + (1 - frame alpha) x picture, opaque.
-    void drawUnder(QOpenGLExtraFunctions& gl);
+    // the whole viewport or only `areas` of it (pixels from the bottom left, as OpenGL counts
+    // them): each pixel becomes frame + (1 - frame alpha) x picture, opaque.
+    void drawUnder(QOpenGLExtraFunctions& gl, const std::vector<QRect>& areas = {});
 
     // Frees the OpenGL objects; the context must be current. Whatever is not freed goes
     // with the context.

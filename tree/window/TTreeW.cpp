@@ -152,6 +152,9 @@ bool TTreeW::finishStart() {
         return false;
     }
     m_renderer.setSamples(kDefaultSamples);
+    // Where a swap is a copy of the whole window by the CPU.
+    if (m_renderer.softwareRasterizer())
+        m_subBuffer.resolve(m_context.get());
     // A size given before the start (the stored one) picks the meshes' level of detail now.
     if (!pixelSize().isEmpty())
         m_renderer.expectFrameSize(pixelSize());
@@ -238,7 +241,7 @@ void TTreeW::renderNow() {
     ++m_framesRendered;
     if (m_desktop && !m_compositorWatched)
         setCompositorRunning(m_desktop->compositorRunning());
-    present();
+    present(true);
     // A blink step mixed from the lamps' layers takes the pointer at the same pixels as the
     // frame before: only the halos' faint coverage changes with the lamps.
     if (!m_renderer.shapeKept() && !takeBackShape())
@@ -246,18 +249,41 @@ void TTreeW::renderNow() {
     emit frameRendered();
 }
 
-void TTreeW::present() {
-    if (!isExposed() || !m_renderer.hasFrame())
+void TTreeW::present(bool changesOnly) {
+    if (!isExposed() || !m_renderer.hasFrame()) {
+        m_shown.reset(); // a frame made meanwhile is not on the window
         return;
-    if (!m_compositor)
-        updateBackdrop();
-    m_renderer.present(m_context->defaultFramebufferObject());
-    if (overWallpaper()) {
-        QOpenGLExtraFunctions& gl = *m_context->extraFunctions();
-        gl.glViewport(0, 0, m_renderer.frameSize().width(), m_renderer.frameSize().height());
-        m_backdrop.drawUnder(gl);
     }
-    m_context->swapBuffers(this);
+    const bool newBackdrop = !m_compositor && updateBackdrop();
+    const QSize size = m_renderer.frameSize();
+    const Shown shown{winId(), size, overWallpaper()};
+    const bool partial = changesOnly && m_subBuffer.available() && !newBackdrop && m_shown == shown;
+    // In OpenGL's rows, from the bottom; none for the whole frame.
+    std::vector<QRect> areas;
+    if (partial) {
+        for (const QRect& box : m_renderer.lastFrameChanges())
+            areas.emplace_back(box.x(), size.height() - box.y() - box.height(), box.width(),
+                               box.height());
+    }
+    if (!partial || !areas.empty()) { // a mix that changed nothing has nothing to show
+        m_renderer.present(m_context->defaultFramebufferObject(), areas);
+        if (overWallpaper()) {
+            QOpenGLExtraFunctions& gl = *m_context->extraFunctions();
+            gl.glViewport(0, 0, size.width(), size.height());
+            m_backdrop.drawUnder(gl, areas);
+        }
+    }
+    if (partial) {
+        for (const QRect& area : areas)
+            m_subBuffer.copy(area);
+    } else {
+        // A swap also tells the driver the window's size, which the copies never ask.
+        m_context->swapBuffers(this);
+    }
+    // The software rasteriser's swap copies the back buffer to the window and leaves it as
+    // it was, as the copies do.
+    if (m_subBuffer.available())
+        m_shown = shown;
     if (!m_presentedOnce) {
         m_presentedOnce = true;
         emit firstFramePresented();
@@ -377,16 +403,17 @@ void TTreeW::setCompositorRunning(bool running) {
     }
 }
 
-void TTreeW::updateBackdrop() {
+bool TTreeW::updateBackdrop() {
     const QRect area(devicePlace(), m_renderer.frameSize());
     if (area == m_backdropArea)
-        return;
+        return false;
     m_backdropArea = area;
     const bool had = m_backdrop.hasPicture();
     // A desktop without a published wallpaper leaves the edges over black, cut harder.
     m_backdrop.setPicture(m_desktop ? m_desktop->rootBackground(area) : QImage());
     if (m_backdrop.hasPicture() != had)
         updateShape();
+    return true;
 }
 
 void TTreeW::applyDesktopState() {
@@ -526,9 +553,14 @@ bool TTreeW::nativeEvent(const QByteArray& eventType, void* message, qintptr* re
         // server's, in device pixels. An override-redirect child of the root is reported in
         // root coordinates.
         const auto* configure = static_cast<const xcb_configure_notify_event_t*>(message);
-        if (handle() && configure->window == static_cast<xcb_window_t>(winId()))
-            m_deviceGeometry =
-                QRect(configure->x, configure->y, configure->width, configure->height);
+        if (handle() && configure->window == static_cast<xcb_window_t>(winId())) {
+            const QRect geometry(configure->x, configure->y, configure->width, configure->height);
+            // A new size gives the window new buffers, even when a later one brings the
+            // size of the last frame shown back.
+            if (geometry.size() != m_deviceGeometry.size())
+                m_shown.reset();
+            m_deviceGeometry = geometry;
+        }
     }
     return QWindow::nativeEvent(eventType, message, result);
 }

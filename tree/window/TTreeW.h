@@ -32,6 +32,7 @@
 #include "PacedTimer.h"
 #include "Renderer.h"
 #include "SceneModel.h"
+#include "SubBufferCopy.h"
 #include "TreeLink.h"
 
 #include <functional>
@@ -99,6 +100,9 @@ public:
     void renderNow();
     // The last finished frame, premultiplied RGBA, the right way up.
     QImage grabFrame();
+    // Whether a frame that changed the one before in a few boxes shows only those (on a
+    // software rasteriser whose GLX can copy parts of the back buffer to the window).
+    bool presentsInParts() const { return m_subBuffer.available(); }
     // Frames drawn since creation; exposes that only show the kept frame do not count.
     quint64 framesRendered() const { return m_framesRendered; }
 
@@ -229,7 +233,10 @@ private:
     // Moves the tree, standing at `place`, back until half of it is on a screen.
     void keepHalfOnScreenFrom(const QPoint& place);
     bool makeCurrent();
-    void present();
+    // Shows the kept frame: all of it, or with `changesOnly` the parts in which it differs
+    // from the frame before (Renderer::lastFrameChanges()), when the window still shows that
+    // one and can be shown in parts.
+    void present(bool changesOnly = false);
     void updateShape();
     void applyHaloCover();
     // Under a compositor, a frame covering what the frame before the last covered (the dog
@@ -240,8 +247,8 @@ private:
     // a compositor, or cut to its drawn pixels and shown over the wallpaper.
     void setCompositorRunning(bool running);
     // Fetches the wallpaper under the window again when the window has moved or changed
-    // size, or the wallpaper has changed; the context must be current.
-    void updateBackdrop();
+    // size, or the wallpaper has changed; the context must be current. True when it did.
+    bool updateBackdrop();
     // The panel, when it shows, is kept above the tree; with `climb`, the other programs'
     // windows above the tree come below it.
     void restackAmongOthers(bool climb);
@@ -318,6 +325,19 @@ private:
     std::vector<xcb_rectangle_t> m_nextBounding;
     Backdrop m_backdrop;
     QRect m_backdropArea; // root pixels the copy was taken from; null to take it again
+
+    // On a software rasteriser the window is shown by copies from its back buffer rather
+    // than swaps, so the back buffer keeps the last frame shown, and a blink step shows
+    // only the boxes it changed.
+    SubBufferCopy m_subBuffer;
+    // What the back buffer and the window hold, when it is the last frame presented.
+    struct Shown {
+        WId window = 0;
+        QSize size;
+        bool overWallpaper = false;
+        bool operator==(const Shown&) const = default;
+    };
+    std::optional<Shown> m_shown;
 };
 
 // The tree window, the program's main window; set by the entry routine.

@@ -17,6 +17,8 @@ add_library(yelkora_treewindow STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Backdrop.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ContextStart.h
     ${CMAKE_CURRENT_LIST_DIR}/ContextStart.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SubBufferCopy.h
+    ${CMAKE_CURRENT_LIST_DIR}/SubBufferCopy.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TTreeW.h
     ${CMAKE_CURRENT_LIST_DIR}/TTreeW.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TTreeWBehaviour.cpp
@@ -24,5 +26,8 @@ add_library(yelkora_treewindow STATIC
 target_include_directories(yelkora_treewindow PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(yelkora_treewindow PUBLIC yelkora_render yelkora_scene yelkora_windowlinks
     yelkora_assets yelkora_x11 Qt6::Gui Qt6::OpenGL)
+# Parts of the window shown without a swap (SubBufferCopy).
+find_package(OpenGL REQUIRED COMPONENTS GLX)
+target_link_libraries(yelkora_treewindow PRIVATE OpenGL::GLX)
 # The tree window's save at the close: the settings file and the autostart entry.
 target_link_libraries(yelkora_treewindow PUBLIC yelkora_config yelkora_autostart)

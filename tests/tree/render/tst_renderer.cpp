@@ -295,6 +295,54 @@ private slots:
         }
     }
 
+    void aBlinkStepChangesTheFrameOnlyInItsBoxes_data() {
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("opaque") << 1.0;
+        QTest::newRow("faded, the fade redone in the boxes alone") << 0.5;
+    }
+
+    void aBlinkStepChangesTheFrameOnlyInItsBoxes() {
+        QFETCH(double, opacity);
+        m_scene->setOpacity(opacity);
+        const QRect frame(0, 0, kSide, kSide);
+        QImage before;
+        for (int step = 0; step < 8; ++step)
+            before = draw(0.5 + 0.05 * step);
+        QVERIFY(m_renderer->lastFrameMixed());
+        for (const double time : {1.2, 2.7, 4.1}) {
+            before = draw(time - 0.05);
+            const QImage after = draw(time);
+            const std::vector<QRect> boxes = m_renderer->lastFrameChanges();
+            QVERIFY(!boxes.empty());
+            int boxArea = 0;
+            for (const QRect& box : boxes) {
+                QVERIFY(frame.contains(box));
+                boxArea += box.width() * box.height();
+            }
+            QVERIFY2(boxArea < kSide * kSide * 3 / 4, qPrintable(QString::number(boxArea)));
+            int changed = 0;
+            for (int y = 0; y < kSide; ++y) {
+                for (int x = 0; x < kSide; ++x) {
+                    if (before.pixel(x, y) == after.pixel(x, y))
+                        continue;
+                    ++changed;
+                    const QPoint p(x, y);
+                    QVERIFY2(std::any_of(boxes.begin(), boxes.end(),
+                                         [p](const QRect& box) { return box.contains(p); }),
+                             qPrintable(QStringLiteral("%1,%2 at %3").arg(x).arg(y).arg(time)));
+                }
+            }
+            QVERIFY(changed > 100); // the lamps did change between the steps
+            // The same frame faded whole: a new opacity, then the one before again.
+            m_scene->setOpacity(opacity / 2);
+            draw(time);
+            m_scene->setOpacity(opacity);
+            QCOMPARE(draw(time), after);
+            QCOMPARE(m_renderer->lastFrameChanges(), std::vector<QRect>{frame});
+        }
+        m_scene->setOpacity(1.0);
+    }
+
     void theLampLayersAreHeldOnlyWhileTheLampsBlinkOnAStillTree() {
         const auto drawStill = [this](double from) {
             for (int frame = 0; frame < 8; ++frame)

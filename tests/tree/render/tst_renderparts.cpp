@@ -530,6 +530,64 @@ private slots:
             yelkora::changingTiles(layers.data(), QSize(kWidth, kHeight), kLayers, 4);
         QCOMPARE(Rects(found.begin(), found.end()), tiles);
     }
+
+    void boxesShowTheChangedTilesInFewRequests_data() {
+        QTest::addColumn<Rects>("tiles");
+        QTest::addColumn<int>("waste");
+        QTest::addColumn<Rects>("boxes");
+        QTest::newRow("neighbours in a column make one box, wasting nothing")
+            << Rects{{0, 0, 32, 16}, {0, 16, 32, 16}} << 1 << Rects{{0, 0, 32, 32}};
+        QTest::newRow("a join that wastes as much as a request is not made")
+            << Rects{{0, 0, 16, 16}, {32, 0, 16, 16}} << 256
+            << Rects{{0, 0, 16, 16}, {32, 0, 16, 16}};
+        QTest::newRow("a join that wastes less is")
+            << Rects{{0, 0, 16, 16}, {32, 0, 16, 16}} << 257 << Rects{{0, 0, 48, 16}};
+        // The cheapest join (the two squares) comes to overlap the tile between them.
+        QTest::newRow("a box that a join comes to overlap is taken in")
+            << Rects{{0, 0, 32, 32}, {40, 0, 32, 32}, {32, 28, 8, 8}} << 300
+            << Rects{{0, 0, 72, 36}};
+        QTest::newRow("empty rectangles need no box") << Rects{{5, 5, 0, 3}} << 100 << Rects{};
+    }
+
+    void boxesShowTheChangedTilesInFewRequests() {
+        QFETCH(Rects, tiles);
+        QFETCH(int, waste);
+        QFETCH(Rects, boxes);
+        std::vector<QRect> found = yelkora::tileBoxes({tiles.begin(), tiles.end()}, waste);
+        const auto byPlace = [](const QRect& a, const QRect& b) {
+            return std::pair(a.y(), a.x()) < std::pair(b.y(), b.x());
+        };
+        std::sort(found.begin(), found.end(), byPlace);
+        QCOMPARE(Rects(found.begin(), found.end()), boxes);
+    }
+
+    void boxesOfALampsTilesCoverThemWithoutOverlapping() {
+        // The tiles of a round halo, rows of 16 pixels of changing width, and a second one
+        // far off: every tile is in exactly one box, and the boxes add little.
+        std::vector<QRect> tiles;
+        for (const QPoint centre : {QPoint(200, 200), QPoint(600, 500)}) {
+            for (int row = -5; row < 5; ++row) {
+                const int half = 16 * (5 - std::abs(row) / 2);
+                tiles.emplace_back(centre.x() - half, centre.y() + 16 * row, 2 * half, 16);
+            }
+        }
+        const std::vector<QRect> boxes = yelkora::tileBoxes(tiles, 64 * 64);
+        QVERIFY(boxes.size() >= 2 && boxes.size() < tiles.size());
+        std::int64_t tileArea = 0, boxArea = 0;
+        for (const QRect& tile : tiles) {
+            tileArea += tile.width() * tile.height();
+            QCOMPARE(std::count_if(boxes.begin(), boxes.end(),
+                                   [&tile](const QRect& box) { return box.contains(tile); }),
+                     1);
+        }
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            boxArea += boxes[i].width() * boxes[i].height();
+            for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                QVERIFY(!boxes[i].intersects(boxes[j]));
+        }
+        QVERIFY2(boxArea < tileArea * 13 / 10,
+                 qPrintable(QStringLiteral("%1 of %2").arg(boxArea).arg(tileArea)));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRenderParts)

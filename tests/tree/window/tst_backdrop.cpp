@@ -282,6 +282,30 @@ private slots:
         QTRY_VERIFY(m_tree->framesRendered() > faded);
     }
 
+    // The lamps blink over a patterned wallpaper: a step shows only the boxes it changed,
+    // each drawn over the wallpaper beneath it again, and the screen still shows the whole
+    // frame over the wallpaper.
+    void blinkStepsShownInPartsBlendWithTheWallpaper() {
+        setWallpaper(0, true);
+        QTRY_VERIFY(m_tree->overWallpaper());
+        QVERIFY(m_tree->presentsInParts());
+        double time = 1.0;
+        m_tree->setClock([&time] { return time; });
+        const Renderer& renderer = m_tree->renderer();
+        int shownInParts = 0;
+        for (int step = 0; step < 16; ++step, time += 0.05) {
+            m_tree->renderNow();
+            if (renderer.lastFrameMixed() &&
+                renderer.lastFrameChanges().front() != QRect(0, 0, kSide, kSide))
+                ++shownInParts;
+        }
+        QVERIFY2(shownInParts >= 8, qPrintable(QString::number(shownInParts)));
+        // Read before the event loop runs again: no other frame comes between.
+        const QString wrong = whatIsWrong();
+        m_tree->setClock([] { return 0.0; });
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
     void theCopyFollowsAMove() {
         setWallpaper(0, true);
         QString wrong;

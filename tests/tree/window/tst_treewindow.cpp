@@ -214,6 +214,43 @@ private slots:
         QCOMPARE(m_window->framesRendered(), frames + 1);
     }
 
+    void blinkStepsShownInPartsLeaveTheWholeFrameOnTheWindow() {
+        // The lamps blink on a still tree: a step mixed over the tiles of the step before is
+        // shown by copying only the boxes it changed to the window, which still holds the
+        // whole frame afterwards, exactly.
+        QVERIFY(m_window->presentsInParts());
+        double time = 1.0;
+        m_window->setClock([&time] { return time; });
+        const Renderer& renderer = m_window->renderer();
+        int shownInParts = 0;
+        for (int step = 0; step < 16; ++step, time += 0.05) {
+            m_window->renderNow();
+            if (renderer.lastFrameMixed() &&
+                renderer.lastFrameChanges().front() != QRect(0, 0, kSide, kSide))
+                ++shownInParts;
+        }
+        QVERIFY2(shownInParts >= 8, qPrintable(QString::number(shownInParts)));
+        const auto window = [this] {
+            xcb_connection_t* c = m_desktop->connection();
+            xcb_get_image_reply_t* reply = xcb_get_image_reply(
+                c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, windowId(), 0, 0, kSide, kSide, ~0u),
+                nullptr);
+            if (!reply)
+                return QImage();
+            QImage image = QImage(xcb_get_image_data(reply), kSide, kSide, kSide * 4,
+                                  QImage::Format_ARGB32_Premultiplied)
+                               .copy();
+            std::free(reply);
+            return image;
+        };
+        const QImage frame =
+            m_window->grabFrame().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // Read before the event loop runs again, so that no frame of the window's own
+        // timers comes between: the X server has the copies before this request.
+        QCOMPARE(window(), frame);
+        m_window->setClock([] { return 0.0; });
+    }
+
     void redrawsWhileTheLanternsBlink() {
         // Animations run from creation, so frames come at the animation rate without asking.
         const quint64 frames = m_window->framesRendered();
