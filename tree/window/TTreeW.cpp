@@ -227,12 +227,22 @@ void TTreeW::repaintMoving() {
     Viewport3D1Repaint();
 }
 
+int TTreeW::movingFrameWait() const {
+    if (!m_movingPending || !m_lastMovingFrame.isValid() || !m_renderer.softwareRasterizer() ||
+        movingFrameSize(pixelSize()) == pixelSize())
+        return 0;
+    return static_cast<int>(std::max<qint64>(0, kLargeMovingFrameMs - m_lastMovingFrame.elapsed()));
+}
+
 void TTreeW::renderNow() {
     if (!ready() || !makeCurrent())
         return;
     m_redrawPending = false;
     const FrameQuality quality = m_movingPending ? FrameQuality::Moving : FrameQuality::Still;
     m_movingPending = false;
+    m_movingPace.stop();
+    if (quality == FrameQuality::Moving)
+        m_lastMovingFrame.start();
     m_renderer.render(*m_scene, pixelSize(), now(), quality);
     if (m_renderer.lastFrameReduced())
         m_settle.start(); // restarted by every reduced frame
@@ -502,8 +512,12 @@ QPoint TTreeW::serverPosition() const {
 
 bool TTreeW::event(QEvent* event) {
     if (event->type() == QEvent::UpdateRequest) {
-        if (m_redrawPending && isExposed())
-            renderNow();
+        if (m_redrawPending && isExposed()) {
+            if (const int wait = movingFrameWait(); wait > 0)
+                m_movingPace.start(wait);
+            else
+                renderNow();
+        }
         return true;
     }
     if (event->type() == QEvent::PlatformSurface &&

@@ -96,6 +96,15 @@ public:
     // still frame is drawn again in full.
     void repaintMoving();
     static constexpr int kSettleMs = 150;
+    // A moving frame drawn at fewer pixels and scaled up (a window larger than
+    // kMovingFrameSide on a software rasteriser) comes at most this often, 15 a second: such
+    // a frame costs more than twice a small window's, and a tree turning a few degrees a
+    // second looks as smooth at 15 frames as at 20. The turning keeps its own pace; a frame
+    // shows wherever the tree has got to.
+    static constexpr int kLargeMovingFrameMs = 66;
+    // How long, in milliseconds, the frame asked for now waits for its turn; 0 when it is
+    // drawn at the next update request.
+    int movingFrameWait() const;
     // Draws, presents and reshapes at once (tests, the benchmark, the update request).
     void renderNow();
     // The last finished frame, premultiplied RGBA, the right way up.
@@ -305,6 +314,10 @@ private:
     bool m_redrawPending = true;
     bool m_movingPending = false;
     QTimer m_settle; // the full-quality frame after motion stops
+    // Large moving frames on a software rasteriser come at most every kLargeMovingFrameMs:
+    // when the last one was drawn, and the wait for the next.
+    QElapsedTimer m_lastMovingFrame;
+    QTimer m_movingPace;
     bool m_presentedOnce = false;
     quint64 m_framesRendered = 0;
 

@@ -62,6 +62,8 @@ void TTreeW::initBehaviour() {
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMs);
     connect(&m_settle, &QTimer::timeout, this, &TTreeW::Viewport3D1Repaint);
+    m_movingPace.setSingleShot(true);
+    connect(&m_movingPace, &QTimer::timeout, this, [this] { requestUpdate(); });
 
     // Qt tells of a monitor gone, come or resized one screen at a time; the tree moves once
     // the list has settled.

@@ -9,8 +9,11 @@
 #include "X11Desktop.h"
 
 #include <memory>
+#include <QElapsedTimer>
 #include <QExposeEvent>
 #include <QtTest>
+#include <utility>
+#include <vector>
 
 using namespace yelkora;
 
@@ -328,6 +331,50 @@ private slots:
         const quint64 frames = m_window->framesRendered();
         QTRY_VERIFY_WITH_TIMEOUT(renderer.lastFrameSamples() == 4, 5000);
         QCOMPARE(m_window->framesRendered(), frames + (software ? 1 : 0));
+        renderer.setSoftwareRasterizer(detected);
+    }
+
+    // On a software rasteriser a window larger than the moving frames' pixels draws its moving
+    // frames at most every kLargeMovingFrameMs; a smaller one draws each as it is asked for.
+    void largeMovingFramesComeAtMostFifteenASecond() {
+        Renderer& renderer = m_window->renderer();
+        const bool detected = renderer.softwareRasterizer();
+        renderer.setSoftwareRasterizer(true);
+        const QRect small = m_window->treeGeometry();
+        QEvent update(QEvent::UpdateRequest);
+        m_window->repaintMoving();
+        QCoreApplication::sendEvent(m_window.get(), &update);
+        m_window->repaintMoving();
+        QCOMPARE(m_window->movingFrameWait(), 0);
+
+        m_window->setTreeGeometry(QRect(small.topLeft(), QSize(1080, 1080)));
+        QTRY_COMPARE(m_window->pixelSize(), QSize(1080, 1080));
+        // An empty scene draws in a few milliseconds: only the pace can hold its frames back.
+        std::vector<Model*> shown;
+        for (const auto& model : m_window->scene().models())
+            if (std::exchange(model->visible, false))
+                shown.push_back(model.get());
+        int moving = 0;
+        const auto counter =
+            connect(m_window.get(), &TTreeW::frameRendered, this,
+                    [&moving, &renderer] { moving += renderer.lastFrameReduced(); });
+        // Asked for every few milliseconds: each frame starts at least the pace after the one
+        // before, so a span holds no more of them than it has paces, plus one.
+        QElapsedTimer span;
+        span.start();
+        while (span.elapsed() < 1000) {
+            m_window->repaintMoving();
+            QTest::qWait(5);
+        }
+        const qint64 spanMs = span.elapsed();
+        disconnect(counter);
+        for (Model* model : shown)
+            model->visible = true;
+        QVERIFY2(moving >= 3, qPrintable(QString::number(moving)));
+        QVERIFY2(moving <= spanMs / TTreeW::kLargeMovingFrameMs + 1,
+                 qPrintable(QStringLiteral("%1 frames in %2 ms").arg(moving).arg(spanMs)));
+        m_window->setTreeGeometry(small);
+        QTRY_COMPARE(m_window->pixelSize(), small.size());
         renderer.setSoftwareRasterizer(detected);
     }
 
