@@ -376,6 +376,8 @@ private slots:
         m_window->setTreeGeometry(small);
         QTRY_COMPARE(m_window->pixelSize(), small.size());
         renderer.setSoftwareRasterizer(detected);
+        m_window->renderNow(); // the whole scene again, and its shape
+        QVERIFY(!m_desktop->inputShape(windowId()).empty());
     }
 
     void stayOnTopCanBeSwitchedOffAndOn() {
