@@ -97,11 +97,11 @@ public:
     void repaintMoving();
     static constexpr int kSettleMs = 150;
     // A moving frame drawn at fewer pixels and scaled up (a window larger than
-    // kMovingFrameSide on a software rasteriser) comes at most this often, 15 a second: such
+    // kMovingFrameSide on a software rasteriser) comes at most this often, some 15 a second: such
     // a frame costs more than twice a small window's, and a tree turning a few degrees a
     // second looks as smooth at 15 frames as at 20. The turning keeps its own pace; a frame
     // shows wherever the tree has got to.
-    static constexpr int kLargeMovingFrameMs = 66;
+    static constexpr int kLargeMovingFrameMs = 64;
     // How long, in milliseconds, the frame asked for now waits for its turn; 0 when it is
     // drawn at the next update request.
     int movingFrameWait() const;

@@ -62,8 +62,14 @@ void TTreeW::initBehaviour() {
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMs);
     connect(&m_settle, &QTimer::timeout, this, &TTreeW::Viewport3D1Repaint);
+    // Its frame is drawn the moment its turn comes: a coarse timer and another update request
+    // after it would let the frames slip below their rate.
     m_movingPace.setSingleShot(true);
-    connect(&m_movingPace, &QTimer::timeout, this, [this] { requestUpdate(); });
+    m_movingPace.setTimerType(Qt::PreciseTimer);
+    connect(&m_movingPace, &QTimer::timeout, this, [this] {
+        if (m_redrawPending && isExposed())
+            renderNow();
+    });
 
     // Qt tells of a monitor gone, come or resized one screen at a time; the tree moves once
     // the list has settled.
