@@ -557,14 +557,17 @@ void Renderer::present(GLuint framebuffer, const std::vector<QRect>& areas) {
         return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_keptFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
-    for (const QRect& area :
-         areas.empty() ? std::vector<QRect>{QRect(QPoint(), m_frameSize)} : areas) {
-        const QRect clipped = area & QRect(QPoint(), m_frameSize);
-        const GLint x1 = clipped.x() + clipped.width();
-        const GLint y1 = clipped.y() + clipped.height();
-        glBlitFramebuffer(clipped.x(), clipped.y(), x1, y1, clipped.x(), clipped.y(), x1, y1,
+    const QRect whole(QPoint(), m_frameSize);
+    const auto copy = [this](const QRect& area) {
+        const GLint x1 = area.x() + area.width();
+        const GLint y1 = area.y() + area.height();
+        glBlitFramebuffer(area.x(), area.y(), x1, y1, area.x(), area.y(), x1, y1,
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
+    };
+    if (areas.empty())
+        copy(whole);
+    for (const QRect& area : areas)
+        copy(area & whole);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 
