@@ -287,7 +287,8 @@ private slots:
     // frame over the wallpaper.
     void blinkStepsShownInPartsBlendWithTheWallpaper() {
         setWallpaper(0, true);
-        QTRY_VERIFY(m_tree->overWallpaper());
+        QString wrong;
+        QTRY_VERIFY2_WITH_TIMEOUT((wrong = whatIsWrong()).isEmpty(), qPrintable(wrong), 15000);
         QVERIFY(m_tree->presentsInParts());
         double time = 1.0;
         m_tree->setClock([&time] { return time; });
@@ -301,13 +302,17 @@ private slots:
         }
         QVERIFY2(shownInParts >= 8, qPrintable(QString::number(shownInParts)));
         // Read before the event loop runs again: no other frame comes between.
-        const QString wrong = whatIsWrong();
+        wrong = whatIsWrong();
         m_tree->setClock([] { return 0.0; });
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     void theCopyFollowsAMove() {
         setWallpaper(0, true);
+        // The lamps' ticks ask for a frame every 50 ms; held, the scene asks for none while
+        // the window moves. The frame drawn here leaves no earlier request to come later.
+        m_tree->vrashenie().stop();
+        m_tree->renderNow();
         QString wrong;
         QTRY_VERIFY2_WITH_TIMEOUT((wrong = whatIsWrong()).isEmpty(), qPrintable(wrong), 15000);
         const quint64 frames = m_tree->framesRendered();
