@@ -24,15 +24,29 @@ void GpuTextures::initialize() {
 }
 
 const GpuTextures::Texture* GpuTextures::uploadTexture(const QString& key, TextureLevels prepared) {
-    const auto found = m_textures.constFind(key);
-    if (found != m_textures.constEnd())
-        return &found.value();
+    const auto found = m_textures.find(key);
+    if (found != m_textures.end())
+        return &found->second;
     if (prepared.levels.empty())
         return nullptr;
+    Texture& texture = m_textures[key];
+    fillTexture(texture, key, std::move(prepared));
+    return &texture;
+}
 
-    Texture texture;
+bool GpuTextures::drawnCoarse(const QString& key) const {
+    return m_coarse &&
+           std::find(m_coarseKeys.begin(), m_coarseKeys.end(), key) != m_coarseKeys.end();
+}
+
+void GpuTextures::fillTexture(Texture& texture, const QString& key, TextureLevels prepared) {
+    texture.coarse = drawnCoarse(key) && prepared.levels.size() > 1;
+    if (texture.coarse)
+        prepared.levels.erase(prepared.levels.begin());
     texture.transparent = prepared.transparent;
     texture.size = prepared.levels.front().size();
+    if (texture.id)
+        glDeleteTextures(1, &texture.id);
     glGenTextures(1, &texture.id);
     glBindTexture(GL_TEXTURE_2D, texture.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -64,13 +78,25 @@ const GpuTextures::Texture* GpuTextures::uploadTexture(const QString& key, Textu
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
-    return &m_textures.insert(key, texture).value();
+}
+
+void GpuTextures::setCoarse(bool coarse) {
+    if (coarse == m_coarse)
+        return;
+    m_coarse = coarse;
+    if (!m_library)
+        return;
+    for (auto& [key, texture] : m_textures) {
+        if (texture.coarse != drawnCoarse(key))
+            fillTexture(texture, key, prepareTexture(m_library->image(key)));
+    }
 }
 
 void GpuTextures::prepareTextures(const Scene& scene, const AssetLibrary& library) {
     if (m_textureWorker.joinable())
         return;
     m_library = std::make_unique<AssetLibrary>(library.root());
+    m_coarseKeys = scene.coarseTextures();
     m_textureKeys.clear();
     for (const auto& model : scene.models()) {
         for (const ModelMesh& mesh : model->meshes) {
@@ -108,9 +134,9 @@ void GpuTextures::bindMaterials(const Scene& scene) {
     for (const auto& material : scene.materials()) {
         if (material->texture.isEmpty())
             continue;
-        const auto texture = m_textures.constFind(material->texture);
-        if (texture != m_textures.constEnd())
-            m_materialTextures[material.get()] = &texture.value();
+        const auto texture = m_textures.find(material->texture);
+        if (texture != m_textures.end())
+            m_materialTextures[material.get()] = &texture->second;
         else
             m_pendingTextures.push_back(material.get());
     }
@@ -130,9 +156,9 @@ const GpuTextures::Texture* GpuTextures::textureFor(const Material& material) {
         return found->second;
     // First use of a texture that was left for later, or of a material the scene gained.
     const Texture* texture = nullptr;
-    const auto uploaded = m_textures.constFind(material.texture);
-    if (uploaded != m_textures.constEnd())
-        texture = &uploaded.value();
+    const auto uploaded = m_textures.find(material.texture);
+    if (uploaded != m_textures.end())
+        texture = &uploaded->second;
     else if (m_library)
         texture =
             uploadTexture(material.texture, prepareTexture(m_library->image(material.texture)));
@@ -144,12 +170,12 @@ const GpuTextures::Texture* GpuTextures::textureFor(const Material& material) {
 }
 
 QSize GpuTextures::textureSize(const QString& key) const {
-    const auto texture = m_textures.constFind(key);
-    return texture == m_textures.constEnd() ? QSize() : texture->size;
+    const auto texture = m_textures.find(key);
+    return texture == m_textures.end() ? QSize() : texture->second.size;
 }
 
 void GpuTextures::release() {
-    for (const Texture& texture : std::as_const(m_textures))
+    for (const auto& [key, texture] : m_textures)
         glDeleteTextures(1, &texture.id);
     m_textures.clear();
     m_materialTextures.clear();

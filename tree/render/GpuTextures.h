@@ -12,7 +12,6 @@
 
 #include <future>
 #include <memory>
-#include <QHash>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QSize>
 #include <QString>
@@ -29,6 +28,7 @@ public:
     struct Texture {
         GLuint id = 0;
         bool transparent = false; // some texel is not fully opaque
+        bool coarse = false;      // uploaded without its largest level
         QSize size;               // of the largest level kept
     };
 
@@ -42,6 +42,11 @@ public:
     // Starts decoding and filtering the textures of the materials bound to a mesh on a
     // worker thread; needs no OpenGL. Does nothing while an earlier start is not taken up.
     void prepareTextures(const Scene& scene, const AssetLibrary& library);
+    // Whether the scene's coarse textures (Scene::coarseTextures()) leave out their largest
+    // level; those already uploaded are read again from the library when it changes. Needs
+    // the owner's context current once a texture is uploaded.
+    void setCoarse(bool coarse);
+    bool coarse() const { return m_coarse; }
     // Uploads what the worker prepared, waiting for it as it goes, and ends the worker.
     void uploadPreparedTextures();
     // Binds each material of the scene to its texture when it is on the GPU, and lists the
@@ -59,11 +64,18 @@ public:
 
 private:
     const Texture* uploadTexture(const QString& key, TextureLevels prepared);
+    // Gives `texture` a new OpenGL texture holding `prepared`, less its largest level when
+    // the key is drawn coarse now.
+    void fillTexture(Texture& texture, const QString& key, TextureLevels prepared);
+    bool drawnCoarse(const QString& key) const;
 
     using TextureStorage2D = void(QOPENGLF_APIENTRYP)(GLenum, GLsizei, GLenum, GLsizei, GLsizei);
     TextureStorage2D m_textureStorage = nullptr; // null where the context lacks it
 
-    QHash<QString, Texture> m_textures;
+    // Node-based: the materials keep pointers to the entries while others are added.
+    std::unordered_map<QString, Texture> m_textures;
+    std::vector<QString> m_coarseKeys;
+    bool m_coarse = false;
     std::unordered_map<const Material*, const Texture*> m_materialTextures;
     std::vector<const Material*> m_pendingTextures;
     std::unique_ptr<AssetLibrary> m_library;

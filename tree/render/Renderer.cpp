@@ -130,6 +130,9 @@ bool Renderer::setDetailLevels(const QSize& size) {
     // A large frame that moves is drawn small enough for the coarse level (movingFrameSize()).
     const bool keepCoarse =
         !coarse && size.isValid() && coarseDetail(movingFrameSize(size), m_softwareRasterizer);
+    // The textures need no coarse level kept: a large frame drawn small samples their
+    // smaller levels by itself.
+    m_textures.setCoarse(coarse);
     if (coarse == m_meshes.coarse() && keepCoarse == m_meshes.keepsCoarse())
         return false;
     m_meshes.setCoarse(coarse);

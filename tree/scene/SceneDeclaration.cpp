@@ -177,6 +177,13 @@ constexpr std::array kMaterials{
     MaterialRow{"Model3D9Mat22",        claSilver,     claNull,      claNull,  claWhite,     200, nullptr},
 };
 
+// The textures that have a coarse level, as the meshes do (DetailLevel.h): their largest
+// level left out where a small window is drawn by a software rasteriser. There a texel of
+// the next level already covers less than a pixel of the dog, the bark and the needles.
+// The rug keeps its largest level: it lies almost edge-on across the window's whole width.
+constexpr std::array kCoarseTextures{"dog-eyes-open.png", "dog-eyes-closed.png", "needles.png",
+                                     "bark.png"};
+
 // Duration 2 s and auto-reverse for all of them.
 constexpr std::array kAnimations{
     //           name    target    property  start           stop      delay loop   fromCurrent enabled
@@ -247,6 +254,8 @@ struct SceneBuilder {
                 material->texture = QString::fromLatin1(row.texture);
             scene->m_materials.push_back(std::move(material));
         }
+        for (const char* texture : kCoarseTextures)
+            scene->m_coarseTextures.push_back(QString::fromLatin1(texture));
 
         for (const AnimationRow& row : kAnimations) {
             auto animation = std::make_unique<ColorAnimation>();

@@ -197,6 +197,9 @@ public:
     const std::vector<std::unique_ptr<Light>>& lights() const { return m_lights; }
     const std::vector<std::unique_ptr<Material>>& materials() const { return m_materials; }
     const std::vector<std::unique_ptr<ColorAnimation>>& animations() const { return m_animations; }
+    // The image keys of the textures drawn from their second level on where the meshes are
+    // drawn at their coarse level.
+    const std::vector<QString>& coarseTextures() const { return m_coarseTextures; }
 
     // The lights that light a surface: the first eight enabled ones in registration order.
     std::vector<const Light*> activeLights() const;
@@ -220,6 +223,7 @@ private:
     std::vector<std::unique_ptr<Light>> m_lights;
     std::vector<std::unique_ptr<Material>> m_materials;
     std::vector<std::unique_ptr<ColorAnimation>> m_animations;
+    std::vector<QString> m_coarseTextures;
     float m_opacity = 1.0f;
 };
 

@@ -626,6 +626,40 @@ private slots:
             QVERIFY2(std::abs(b[c] - a[c]) < 1.5, qPrintable(figures));
     }
 
+    // Where the meshes are coarse, so are the dog's, the bark's and the needles' textures: a
+    // small window never samples their largest level. The rug keeps it; a window grown large
+    // again reads the largest levels back and shows what it showed before.
+    void smallFramesOnSoftwareGlLeaveOutTheTexturesLargestLevel() {
+        const bool software = m_renderer->softwareRasterizer();
+        m_renderer->setSoftwareRasterizer(true);
+        m_renderer->setFrameReuse(false);
+        const QStringList keys = QStringList(m_scene->coarseTextures().begin(),
+                                             m_scene->coarseTextures().end())
+                                 << m_scene->material("LightMaterialSource5")->texture; // rug
+        m_renderer->uploadPendingTextures(); // the dog's closed eyes too
+        const auto frame = [this, &keys](int side, QList<QSize>* sizes) {
+            m_renderer->render(*m_scene, QSize(side, side), 0.5);
+            sizes->clear();
+            for (const QString& key : keys)
+                sizes->append(m_renderer->textureSize(key));
+            return m_renderer->grabFrame();
+        };
+        QList<QSize> large, small, largeAgain;
+        const QImage first = frame(1080, &large);
+        frame(kSide, &small);
+        const QImage again = frame(1080, &largeAgain);
+        m_renderer->setSoftwareRasterizer(software);
+        m_renderer->setFrameReuse(true);
+        QCOMPARE(small.size(), keys.size());
+        for (int i = 0; i < keys.size(); ++i) {
+            const bool coarse = i < keys.size() - 1;
+            QVERIFY2(!large[i].isEmpty(), qPrintable(keys[i]));
+            QCOMPARE(small[i], coarse ? large[i] / 2 : large[i]);
+        }
+        QCOMPARE(largeAgain, large);
+        QVERIFY(again == first);
+    }
+
     void aLanternsLightTintsWhatIsAroundIt() {
         // The branches around the top blue lantern darken when the blue lights go out.
         const QPointF lantern = project("Model3D15", QVector3D(0.0f, -1.0f, 0.0f));
