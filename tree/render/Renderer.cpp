@@ -558,20 +558,37 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
 void Renderer::present(GLuint framebuffer, const std::vector<QRect>& areas) {
     if (!m_keptFbo)
         return;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_keptFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
-    const QRect whole(QPoint(), m_frameSize);
-    const auto copy = [this](const QRect& area) {
-        const GLint x1 = area.x() + area.width();
-        const GLint y1 = area.y() + area.height();
-        glBlitFramebuffer(area.x(), area.y(), x1, y1, area.x(), area.y(), x1, y1,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    };
-    if (areas.empty())
-        copy(whole);
-    for (const QRect& area : areas)
-        copy(area & whole);
+    // Drawn with the layer program at full opacity rather than blitted: a software
+    // rasteriser's first blit builds the shaders of its blitter, some 40 ms on the way to the
+    // first frame, while the layer program is built at the start. Sampled at the texel
+    // centres, the frame arrives unchanged.
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, m_frameSize.width(), m_frameSize.height());
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    m_programs.layer.bind();
+    glUniform1f(m_programs.layerOpacity, 1.0f);
+    glActiveTexture(GL_TEXTURE0 + kTextureUnit);
+    glBindSampler(kTextureUnit, 0);
+    glBindTexture(GL_TEXTURE_2D, m_keptFbo == m_layerFbo ? m_layerColor : m_sceneColor);
+    glBindVertexArray(m_emptyVao);
+    if (areas.empty()) {
+        glDisable(GL_SCISSOR_TEST);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        for (const QRect& area : areas) {
+            glScissor(area.x(), area.y(), area.width(), area.height());
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    m_programs.layer.release();
 }
 
 const std::vector<std::uint8_t>& Renderer::readFrame() {
