@@ -22,6 +22,7 @@
 #include "GpuTextures.h"
 #include "Halos.h"
 #include "LampLayers.h"
+#include "LampTilePixels.h"
 #include "SceneModel.h"
 #include "SectorOrder.h"
 #include "ShaderPrograms.h"
@@ -250,6 +251,8 @@ private:
     void buildLampLayers(Scene& scene, const QSize& size, int samples,
                          const std::vector<LampGroup>& groups);
     void findLampTiles(const QSize& size, int layerCount);
+    // A blink step mixed over the tiles on the CPU and handed to the scene's texture.
+    void mixTilesHere(const float* weights);
     void deleteLampLayers();
 
     ShadingParameters m_shading;
@@ -297,8 +300,11 @@ private:
     GLsizei m_lampTileVertices = 0;
     std::vector<QRect> m_lampTiles; // rows from the bottom
     std::vector<QRect> m_lampBoxes; // around the tiles, rows from the top
-    std::vector<QRect> m_changes;   // see lastFrameChanges()
-    bool m_sceneHoldsMix = false;   // the scene framebuffer holds a mix of the layers
+    // On a software rasteriser: the layers over the tiles, and the room a tile's mix takes.
+    LampTilePixels m_lampTilePixels;
+    std::vector<std::uint8_t> m_mixedTile;
+    std::vector<QRect> m_changes; // see lastFrameChanges()
+    bool m_sceneHoldsMix = false; // the scene framebuffer holds a mix of the layers
     bool m_lastMixedTiles = false;
     bool m_reuseEnabled = true;
     bool m_lastFrameMixed = false;
