@@ -120,6 +120,8 @@ void Renderer::findLampTiles(const QSize& size, int layerCount) {
     }
     m_mixedTile.resize(m_lampTilePixels.largestRectangle() * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    if (!m_lampTilePixels.empty())
+        keepOnlyTheLampBase(size);
     m_lampBoxes = tileBoxes(m_lampTiles, kLampBoxWaste);
     for (QRect& box : m_lampBoxes)
         box.moveTop(size.height() - box.y() - box.height());
@@ -192,16 +194,17 @@ bool Renderer::mixLampLayers(Scene& scene, const QSize& size, int samples) {
     // Outside the tiles every layer is the base, so a frame that holds a mix of these
     // layers already holds what any mix would give there.
     const bool tilesOnly = m_sceneHoldsMix;
-    if (tilesOnly && m_softwareRasterizer && !m_lampTilePixels.empty()) {
-        mixTilesHere(weights.data());
-    } else {
+    // Layers kept on the CPU are mixed there; the GPU holds only their base, which a mix of
+    // the whole frame lays down first.
+    const bool mixedHere = !m_lampTilePixels.empty();
+    if (!tilesOnly || !mixedHere) {
         glViewport(0, 0, size.width(), size.height());
         glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
         ShaderPrograms::MixProgram& mix = tilesOnly ? m_programs.lampTileMix : m_programs.lampMix;
         mix.program.bind();
-        glUniform1i(mix.groupCount, static_cast<GLint>(groups.size()));
+        glUniform1i(mix.groupCount, mixedHere ? 0 : static_cast<GLint>(groups.size()));
         glUniform1fv(mix.weights, kMaxLampGroups, weights.data());
         glActiveTexture(GL_TEXTURE0 + kTextureUnit);
         glBindTexture(GL_TEXTURE_2D_ARRAY, m_lampLayers);
@@ -211,6 +214,8 @@ bool Renderer::mixLampLayers(Scene& scene, const QSize& size, int samples) {
         glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
         mix.program.release();
     }
+    if (mixedHere)
+        mixTilesHere(weights.data());
     m_lastMixedTiles = tilesOnly;
     if (!patch.isEmpty())
         drawScene(scene, size, samples, patch);
@@ -218,6 +223,35 @@ bool Renderer::mixLampLayers(Scene& scene, const QSize& size, int samples) {
     m_sceneHoldsMix = patch.isEmpty();
     m_lastRedrawn = patch;
     return true;
+}
+
+void Renderer::keepOnlyTheLampBase(const QSize& size) {
+    // The other layers live in the program's memory now, over their tiles alone: at 1080
+    // pixels the texture array held some 23 MB, the base alone holds under 5.
+    GLuint base = 0;
+    glGenTextures(1, &base);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, base);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size.width(), size.height(), 1, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    GLuint target = 0;
+    glGenFramebuffers(1, &target);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_lampFbo);
+    glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_lampLayers, 0, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    glFramebufferTextureLayer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, base, 0, 0);
+    glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(),
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // Let go of the array before it goes, or the framebuffer would keep it alive.
+    glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, 0, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &target);
+    glDeleteTextures(1, &m_lampLayers);
+    m_lampLayers = base;
+    // The next set of layers makes the array anew.
+    m_lampLayerCount = 1;
 }
 
 void Renderer::mixTilesHere(const float* weights) {

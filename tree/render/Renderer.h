@@ -251,6 +251,8 @@ private:
     void buildLampLayers(Scene& scene, const QSize& size, int samples,
                          const std::vector<LampGroup>& groups);
     void findLampTiles(const QSize& size, int layerCount);
+    // With the layers kept on the CPU: the texture array gives way to one holding the base.
+    void keepOnlyTheLampBase(const QSize& size);
     // A blink step mixed over the tiles on the CPU and handed to the scene's texture.
     void mixTilesHere(const float* weights);
     void deleteLampLayers();
@@ -289,9 +291,10 @@ private:
     std::uint64_t m_sceneCoverage = 0, m_spareCoverage = 0, m_layersCoverage = 0;
     std::uint64_t m_shownCoverage = 0; // of the last frame made
 
-    // The lamps' layers (a texture array, layer 0 the unlit scene) and what they show.
+    // The lamps' layers (a texture array, layer 0 the unlit scene) and what they show; with
+    // the layers kept on the CPU (m_lampTilePixels), the base alone.
     GLuint m_lampLayers = 0, m_lampFbo = 0;
-    int m_lampLayerCount = 0;
+    int m_lampLayerCount = 0; // in the array
     SceneKey m_lampLayersKey;
     std::vector<QRect> m_lampLayersBoxes;
     SceneKey m_stillKey;   // the scene as the last frames showed it
