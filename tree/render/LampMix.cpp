@@ -106,11 +106,12 @@ void Renderer::findLampTiles(const QSize& size, int layerCount) {
     }
     m_lampTiles = tileRectangles(changing, size, kLampTile);
     // A software rasteriser mixes the blink steps over the tiles on the CPU (LampTilePixels.h):
-    // the layers are read once more, now that the tiles are known.
+    // the groups' layers are read once more, now that the tiles are known.
     m_lampTilePixels.clear();
     if (m_softwareRasterizer) {
         m_lampTilePixels.reset(m_lampTiles, layerCount);
-        for (int index = 0; index < layerCount && !m_lampTilePixels.empty(); ++index) {
+        m_lampTilePixels.keepLayer(0, m_pixels.data(), size);
+        for (int index = 1; index < layerCount && !m_lampTilePixels.empty(); ++index) {
             glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_lampLayers, 0,
                                       index);
             glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE,
@@ -120,8 +121,10 @@ void Renderer::findLampTiles(const QSize& size, int layerCount) {
     }
     m_mixedTile.resize(m_lampTilePixels.largestRectangle() * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    std::vector<std::uint8_t>().swap(layer);
+    // The frame's read-back buffer still holds the base, read first.
     if (!m_lampTilePixels.empty())
-        keepOnlyTheLampBase(size);
+        keepOnlyTheLampBase(size, m_pixels.data());
     m_lampBoxes = tileBoxes(m_lampTiles, kLampBoxWaste);
     for (QRect& box : m_lampBoxes)
         box.moveTop(size.height() - box.y() - box.height());
@@ -225,31 +228,23 @@ bool Renderer::mixLampLayers(Scene& scene, const QSize& size, int samples) {
     return true;
 }
 
-void Renderer::keepOnlyTheLampBase(const QSize& size) {
+void Renderer::keepOnlyTheLampBase(const QSize& size, const std::uint8_t* base) {
     // The other layers live in the program's memory now, over their tiles alone: at 1080
-    // pixels the texture array held some 23 MB, the base alone holds under 5.
-    GLuint base = 0;
-    glGenTextures(1, &base);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, base);
+    // pixels the texture array held some 23 MB, the base alone holds under 5. It goes before
+    // the base is made again from the pixels read, so the two are never held at once.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_lampFbo);
+    glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, 0, 0, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glDeleteTextures(1, &m_lampLayers);
+    glGenTextures(1, &m_lampLayers);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, m_lampLayers);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size.width(), size.height(), 1, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
+                 GL_UNSIGNED_BYTE, base);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
-    GLuint target = 0;
-    glGenFramebuffers(1, &target);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_lampFbo);
-    glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_lampLayers, 0, 0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
-    glFramebufferTextureLayer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, base, 0, 0);
-    glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(),
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    // Let go of the array before it goes, or the framebuffer would keep it alive.
-    glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, 0, 0, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &target);
-    glDeleteTextures(1, &m_lampLayers);
-    m_lampLayers = base;
     // The next set of layers makes the array anew.
     m_lampLayerCount = 1;
 }

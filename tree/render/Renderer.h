@@ -251,8 +251,9 @@ private:
     void buildLampLayers(Scene& scene, const QSize& size, int samples,
                          const std::vector<LampGroup>& groups);
     void findLampTiles(const QSize& size, int layerCount);
-    // With the layers kept on the CPU: the texture array gives way to one holding the base.
-    void keepOnlyTheLampBase(const QSize& size);
+    // With the layers kept on the CPU: the texture array gives way to one holding `base`,
+    // frame-sized RGBA pixels, rows from the bottom.
+    void keepOnlyTheLampBase(const QSize& size, const std::uint8_t* base);
     // A blink step mixed over the tiles on the CPU and handed to the scene's texture.
     void mixTilesHere(const float* weights);
     void deleteLampLayers();
