@@ -34,6 +34,8 @@ void Renderer::deleteLampLayers() {
     glDeleteTextures(1, &m_lampLayers);
     m_lampFbo = m_lampLayers = 0;
     m_lampLayerCount = 0;
+    m_lampTilePixels.clear();
+    std::vector<std::uint8_t>().swap(m_mixedTile);
     m_lampLayersKey.clear();
     m_stillKey.clear();
     m_stillFrames = 0;
@@ -102,8 +104,27 @@ void Renderer::findLampTiles(const QSize& size, int layerCount) {
         if (index > 0)
             markChangingTiles(m_pixels.data(), layer.data(), size, kLampTile, changing);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     m_lampTiles = tileRectangles(changing, size, kLampTile);
+    // A software rasteriser mixes the blink steps over the tiles on the CPU (LampTilePixels.h):
+    // the groups' layers are read once more, now that the tiles are known.
+    m_lampTilePixels.clear();
+    if (m_softwareRasterizer) {
+        m_lampTilePixels.reset(m_lampTiles, layerCount);
+        m_lampTilePixels.keepLayer(0, m_pixels.data(), size);
+        for (int index = 1; index < layerCount && !m_lampTilePixels.empty(); ++index) {
+            glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_lampLayers, 0,
+                                      index);
+            glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                         layer.data());
+            m_lampTilePixels.keepLayer(index, layer.data(), size);
+        }
+    }
+    m_mixedTile.resize(m_lampTilePixels.largestRectangle() * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    std::vector<std::uint8_t>().swap(layer);
+    // The frame's read-back buffer still holds the base, read first.
+    if (!m_lampTilePixels.empty())
+        keepOnlyTheLampBase(size, m_pixels.data());
     m_lampBoxes = tileBoxes(m_lampTiles, kLampBoxWaste);
     for (QRect& box : m_lampBoxes)
         box.moveTop(size.height() - box.y() - box.height());
@@ -173,24 +194,31 @@ bool Renderer::mixLampLayers(Scene& scene, const QSize& size, int samples) {
     std::array<float, kMaxLampGroups> weights{};
     for (std::size_t g = 0; g < groups.size(); ++g)
         weights[g] = groups[g].weight;
-    glViewport(0, 0, size.width(), size.height());
-    glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
     // Outside the tiles every layer is the base, so a frame that holds a mix of these
     // layers already holds what any mix would give there.
     const bool tilesOnly = m_sceneHoldsMix;
-    ShaderPrograms::MixProgram& mix = tilesOnly ? m_programs.lampTileMix : m_programs.lampMix;
-    mix.program.bind();
-    glUniform1i(mix.groupCount, static_cast<GLint>(groups.size()));
-    glUniform1fv(mix.weights, kMaxLampGroups, weights.data());
-    glActiveTexture(GL_TEXTURE0 + kTextureUnit);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, m_lampLayers);
-    glBindVertexArray(tilesOnly ? m_lampTileVao : m_emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, tilesOnly ? m_lampTileVertices : 3);
-    glBindVertexArray(0);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
-    mix.program.release();
+    // Layers kept on the CPU are mixed there; the GPU holds only their base, which a mix of
+    // the whole frame lays down first.
+    const bool mixedHere = !m_lampTilePixels.empty();
+    if (!tilesOnly || !mixedHere) {
+        glViewport(0, 0, size.width(), size.height());
+        glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        ShaderPrograms::MixProgram& mix = tilesOnly ? m_programs.lampTileMix : m_programs.lampMix;
+        mix.program.bind();
+        glUniform1i(mix.groupCount, mixedHere ? 0 : static_cast<GLint>(groups.size()));
+        glUniform1fv(mix.weights, kMaxLampGroups, weights.data());
+        glActiveTexture(GL_TEXTURE0 + kTextureUnit);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, m_lampLayers);
+        glBindVertexArray(tilesOnly ? m_lampTileVao : m_emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, tilesOnly ? m_lampTileVertices : 3);
+        glBindVertexArray(0);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+        mix.program.release();
+    }
+    if (mixedHere)
+        mixTilesHere(weights.data());
     m_lastMixedTiles = tilesOnly;
     if (!patch.isEmpty())
         drawScene(scene, size, samples, patch);
@@ -198,6 +226,42 @@ bool Renderer::mixLampLayers(Scene& scene, const QSize& size, int samples) {
     m_sceneHoldsMix = patch.isEmpty();
     m_lastRedrawn = patch;
     return true;
+}
+
+void Renderer::keepOnlyTheLampBase(const QSize& size, const std::uint8_t* base) {
+    // The other layers live in the program's memory now, over their tiles alone: at 1080
+    // pixels the texture array held some 23 MB, the base alone holds under 5. It goes before
+    // the base is made again from the pixels read, so the two are never held at once.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_lampFbo);
+    glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, 0, 0, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glDeleteTextures(1, &m_lampLayers);
+    glGenTextures(1, &m_lampLayers);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, m_lampLayers);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size.width(), size.height(), 1, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, base);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    // The next set of layers makes the array anew.
+    m_lampLayerCount = 1;
+}
+
+void Renderer::mixTilesHere(const float* weights) {
+    glActiveTexture(GL_TEXTURE0 + kTextureUnit);
+    glBindTexture(GL_TEXTURE_2D, m_sceneColor);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    const std::vector<QRect>& rectangles = m_lampTilePixels.rectangles();
+    for (std::size_t index = 0; index < rectangles.size(); ++index) {
+        const QRect& rectangle = rectangles[index];
+        m_lampTilePixels.mix(index, weights, m_mixedTile.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, rectangle.x(), rectangle.y(), rectangle.width(),
+                        rectangle.height(), GL_RGBA, GL_UNSIGNED_BYTE, m_mixedTile.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 } // namespace yelkora

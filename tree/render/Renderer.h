@@ -22,6 +22,7 @@
 #include "GpuTextures.h"
 #include "Halos.h"
 #include "LampLayers.h"
+#include "LampTilePixels.h"
 #include "SceneModel.h"
 #include "SectorOrder.h"
 #include "ShaderPrograms.h"
@@ -250,6 +251,11 @@ private:
     void buildLampLayers(Scene& scene, const QSize& size, int samples,
                          const std::vector<LampGroup>& groups);
     void findLampTiles(const QSize& size, int layerCount);
+    // With the layers kept on the CPU: the texture array gives way to one holding `base`,
+    // frame-sized RGBA pixels, rows from the bottom.
+    void keepOnlyTheLampBase(const QSize& size, const std::uint8_t* base);
+    // A blink step mixed over the tiles on the CPU and handed to the scene's texture.
+    void mixTilesHere(const float* weights);
     void deleteLampLayers();
 
     ShadingParameters m_shading;
@@ -286,9 +292,10 @@ private:
     std::uint64_t m_sceneCoverage = 0, m_spareCoverage = 0, m_layersCoverage = 0;
     std::uint64_t m_shownCoverage = 0; // of the last frame made
 
-    // The lamps' layers (a texture array, layer 0 the unlit scene) and what they show.
+    // The lamps' layers (a texture array, layer 0 the unlit scene) and what they show; with
+    // the layers kept on the CPU (m_lampTilePixels), the base alone.
     GLuint m_lampLayers = 0, m_lampFbo = 0;
-    int m_lampLayerCount = 0;
+    int m_lampLayerCount = 0; // in the array
     SceneKey m_lampLayersKey;
     std::vector<QRect> m_lampLayersBoxes;
     SceneKey m_stillKey;   // the scene as the last frames showed it
@@ -297,8 +304,11 @@ private:
     GLsizei m_lampTileVertices = 0;
     std::vector<QRect> m_lampTiles; // rows from the bottom
     std::vector<QRect> m_lampBoxes; // around the tiles, rows from the top
-    std::vector<QRect> m_changes;   // see lastFrameChanges()
-    bool m_sceneHoldsMix = false;   // the scene framebuffer holds a mix of the layers
+    // On a software rasteriser: the layers over the tiles, and the room a tile's mix takes.
+    LampTilePixels m_lampTilePixels;
+    std::vector<std::uint8_t> m_mixedTile;
+    std::vector<QRect> m_changes; // see lastFrameChanges()
+    bool m_sceneHoldsMix = false; // the scene framebuffer holds a mix of the layers
     bool m_lastMixedTiles = false;
     bool m_reuseEnabled = true;
     bool m_lastFrameMixed = false;

@@ -21,6 +21,8 @@ add_library(yelkora_render STATIC
     ${CMAKE_CURRENT_LIST_DIR}/SceneValues.h
     ${CMAKE_CURRENT_LIST_DIR}/LampLayers.h
     ${CMAKE_CURRENT_LIST_DIR}/LampLayers.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LampTilePixels.h
+    ${CMAKE_CURRENT_LIST_DIR}/LampTilePixels.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SectorOrder.h
     ${CMAKE_CURRENT_LIST_DIR}/SectorOrder.cpp
 )

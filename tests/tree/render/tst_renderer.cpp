@@ -238,7 +238,17 @@ private slots:
         QCOMPARE(draw(0.0), full);
     }
 
+    void theLampsBlinkMixedFromLayersAsDrawn_data() {
+        QTest::addColumn<bool>("software");
+        QTest::newRow("the tiles mixed by the mixing shader, as on a GPU") << false;
+        QTest::newRow("the tiles mixed on the CPU, as on a software rasteriser") << true;
+    }
+
     void theLampsBlinkMixedFromLayersAsDrawn() {
+        QFETCH(bool, software);
+        const bool wasSoftware = m_renderer->softwareRasterizer();
+        m_renderer->setSoftwareRasterizer(software);
+        const auto restore = qScopeGuard([&] { m_renderer->setSoftwareRasterizer(wasSoftware); });
         // A still scene: after a few frames the blink is mixed from layers drawn once.
         QImage mixed;
         for (int frame = 0; frame < 8; ++frame)

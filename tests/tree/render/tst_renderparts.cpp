@@ -4,11 +4,13 @@
 // The pure parts of the window's plumbing: the input-shape rectangles cut from a frame's
 // alpha, the closed-surface test that decides which meshes are culled, the wedges large
 // meshes are drawn in, the mipmap levels made on the CPU, the tiles a mix of the lamps'
-// layers covers and the level of detail a frame's size picks.
+// layers covers, the blink steps mixed over them on the CPU and the level of detail a frame's
+// size picks.
 #include "AssetLibrary.h"
 #include "DetailLevel.h"
 #include "EmbeddedAssets.h"
 #include "LampLayers.h"
+#include "LampTilePixels.h"
 #include "Renderer.h"
 #include "SectorOrder.h"
 #include "X11Desktop.h"
@@ -587,6 +589,107 @@ private slots:
         }
         QVERIFY2(boxArea < tileArea * 13 / 10,
                  qPrintable(QStringLiteral("%1 of %2").arg(boxArea).arg(tileArea)));
+    }
+
+    void aMixOfTheTilesWeighsEachGroupsLayer_data() {
+        // Every pixel of the base and of the two groups' layers is one colour, RGBA.
+        using Colour = std::array<int, 4>;
+        QTest::addColumn<Colour>("base");
+        QTest::addColumn<Colour>("first");
+        QTest::addColumn<Colour>("second");
+        QTest::addColumn<float>("firstWeight");
+        QTest::addColumn<float>("secondWeight");
+        QTest::addColumn<Colour>("mixed");
+        const Colour base{40, 80, 120, 200}, first{240, 80, 20, 254}, second{40, 180, 220, 210};
+        QTest::newRow("no weight gives the base")
+            << base << first << second << 0.0f << 0.0f << base;
+        QTest::newRow("a whole weight gives that group's layer")
+            << base << first << second << 1.0f << 0.0f << first;
+        QTest::newRow("a share lies between, rounded half up")
+            << base << first << second << 0.25f << 0.5f << Colour{90, 130, 145, 219};
+        QTest::newRow("groups add up, and stop at full")
+            << Colour{200, 200, 200, 255} << Colour{250, 255, 201, 255}
+            << Colour{250, 255, 201, 255} << 1.0f << 1.0f << Colour{255, 255, 202, 255};
+        QTest::newRow("a layer darker than the base takes no channel below nought")
+            << Colour{100, 100, 100, 100} << Colour{0, 0, 0, 0} << Colour{0, 50, 200, 0} << 1.0f
+            << 1.0f << Colour{0, 0, 100, 0};
+    }
+
+    void aMixOfTheTilesWeighsEachGroupsLayer() {
+        using Colour = std::array<int, 4>;
+        QFETCH(Colour, base);
+        QFETCH(Colour, first);
+        QFETCH(Colour, second);
+        QFETCH(float, firstWeight);
+        QFETCH(float, secondWeight);
+        QFETCH(Colour, mixed);
+        const QSize size(8, 4);
+        const std::vector<QRect> rectangles{{0, 0, 3, 2}, {5, 1, 3, 3}};
+        yelkora::LampTilePixels tiles;
+        tiles.reset(rectangles, 3);
+        int index = 0;
+        for (const Colour& colour : {base, first, second}) {
+            std::vector<std::uint8_t> frame;
+            for (int pixel = 0; pixel < size.width() * size.height(); ++pixel)
+                frame.insert(frame.end(), colour.begin(), colour.end());
+            tiles.keepLayer(index++, frame.data(), size);
+        }
+        const std::array<float, 2> weights{firstWeight, secondWeight};
+        for (std::size_t r = 0; r < rectangles.size(); ++r) {
+            std::vector<std::uint8_t> out(tiles.largestRectangle() * 4, 7);
+            tiles.mix(r, weights.data(), out.data());
+            const int pixels = rectangles[r].width() * rectangles[r].height();
+            for (int pixel = 0; pixel < pixels; ++pixel) {
+                const Colour got{out[4 * pixel], out[4 * pixel + 1], out[4 * pixel + 2],
+                                 out[4 * pixel + 3]};
+                QCOMPARE(got, mixed);
+            }
+        }
+    }
+
+    void aMixOfTheTilesReadsEachRectanglesOwnPixels() {
+        // Every channel of every pixel differs, and so do the layers: a mix out of place or
+        // out of order shows at once. Weights of a quarter and a half are exact.
+        const QSize size(9, 5);
+        const std::vector<QRect> rectangles{{1, 0, 4, 2}, {6, 2, 3, 3}, {0, 4, 2, 1}};
+        const auto value = [](int layer, int x, int y, int c) {
+            return (7 * x + 31 * y + 5 * c + 60 * layer) % 256;
+        };
+        yelkora::LampTilePixels tiles;
+        tiles.reset(rectangles, 3);
+        for (int layer = 0; layer < 3; ++layer) {
+            std::vector<std::uint8_t> frame;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    for (int c = 0; c < 4; ++c)
+                        frame.push_back(static_cast<std::uint8_t>(value(layer, x, y, c)));
+            tiles.keepLayer(layer, frame.data(), size);
+        }
+        QCOMPARE(tiles.largestRectangle(), std::size_t(9));
+        const std::array<float, 2> weights{0.25f, 0.5f};
+        for (std::size_t r = 0; r < rectangles.size(); ++r) {
+            std::vector<std::uint8_t> out(tiles.largestRectangle() * 4);
+            tiles.mix(r, weights.data(), out.data());
+            const QRect& rectangle = rectangles[r];
+            const std::uint8_t* got = out.data();
+            for (int y = rectangle.top(); y <= rectangle.bottom(); ++y) {
+                for (int x = rectangle.left(); x <= rectangle.right(); ++x) {
+                    for (int c = 0; c < 4; ++c, ++got) {
+                        const double base = value(0, x, y, c);
+                        const double sum = base + 0.25 * (value(1, x, y, c) - base) +
+                                           0.5 * (value(2, x, y, c) - base);
+                        const int expected = std::clamp(int(std::floor(sum + 0.5)), 0, 255);
+                        QVERIFY2(*got == expected,
+                                 qPrintable(QStringLiteral("%1,%2 channel %3: %4, not %5")
+                                                .arg(x)
+                                                .arg(y)
+                                                .arg(c)
+                                                .arg(*got)
+                                                .arg(expected)));
+                    }
+                }
+            }
+        }
     }
 };
 
