@@ -56,7 +56,7 @@ void Renderer::makeDrawnTarget(const QSize& size, GLuint& texture, GLuint& fbo, 
 }
 
 void Renderer::ensureFramebuffers(const QSize& size) {
-    if (size == m_frameSize && m_samples == m_fboSamples)
+    if (size == m_frameSize)
         return;
     deleteFramebuffers();
 
@@ -66,30 +66,38 @@ void Renderer::ensureFramebuffers(const QSize& size) {
     // The frame before, which trades places with the scene's; the depth goes along.
     makeColourTarget(size, m_spareColor, m_spareFbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_sceneDepth);
-
-    if (m_samples > 0) {
-        // A window surface asked for samples gets none on X11; a multisampled framebuffer
-        // object resolved by a blit does the antialiasing instead.
-        glGenFramebuffers(1, &m_msaaFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_msaaFbo);
-        glGenRenderbuffers(1, &m_msaaColor);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_msaaColor);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_RGBA8, size.width(),
-                                         size.height());
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  m_msaaColor);
-        glGenRenderbuffers(1, &m_msaaDepth);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_msaaDepth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_DEPTH24_STENCIL8,
-                                         size.width(), size.height());
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  m_msaaDepth);
-    }
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     m_frameSize = size;
-    m_fboSamples = m_samples;
     m_pixels.assign(static_cast<std::size_t>(size.width()) * size.height() * 4, 0);
+}
+
+void Renderer::ensureMultisampleTarget(int samples) {
+    if (m_msaaFbo && samples == m_fboSamples)
+        return;
+    const GLuint renderbuffers[] = {m_msaaColor, m_msaaDepth};
+    glDeleteRenderbuffers(2, renderbuffers);
+    glDeleteFramebuffers(1, &m_msaaFbo);
+    const QSize size = m_frameSize;
+    // A window surface asked for samples gets none on X11; a multisampled framebuffer
+    // object resolved by a blit does the antialiasing instead. Made at the first frame
+    // that needs it: a software rasteriser clears every new buffer, and the first
+    // frames, faded in while they move, are single-sampled.
+    glGenFramebuffers(1, &m_msaaFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_msaaFbo);
+    glGenRenderbuffers(1, &m_msaaColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_msaaColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.width(),
+                                     size.height());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_msaaColor);
+    glGenRenderbuffers(1, &m_msaaDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_msaaDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, size.width(),
+                                     size.height());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              m_msaaDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_fboSamples = samples;
 }
 
 SceneKey Renderer::frameKey(const Scene& scene, const std::vector<LampGroup>& groups,

@@ -226,6 +226,8 @@ void Renderer::drawScaledDown(Scene& scene, const QSize& size, const QSize& draw
 
 void Renderer::drawScene(Scene& scene, const QSize& size, int samples, const QRect& box,
                          bool reduced) {
+    if (samples > 0)
+        ensureMultisampleTarget(samples);
     glViewport(0, 0, size.width(), size.height());
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     // Single-sampled, a frame smaller than the kept one is a moving frame drawn scaled down.

@@ -222,6 +222,8 @@ private:
 
     // The framebuffers, the spare frame and the frames' keys (FrameBuffers.cpp).
     void ensureFramebuffers(const QSize& size);
+    // The multisampled target of the frame's size, for a frame drawn with `samples`.
+    void ensureMultisampleTarget(int samples);
     // A colour texture of `size` and a framebuffer drawing into it.
     void makeColourTarget(const QSize& size, GLuint& texture, GLuint& fbo);
     // The same with a depth and stencil buffer, for a frame drawn single-sampled.
