@@ -488,10 +488,12 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
     const bool mixed = reuse && mixLampLayers(scene, size, samples);
     if (!mixed)
         m_sceneHoldsMix = m_lastMixedTiles = false;
+    // Where a still frame differs from the scene framebuffer's frame before it.
+    QRect stillChange = frame;
     if (mixed) {
         m_sceneKey.clear(); // a mix is not exactly any drawn frame
     } else if (reuse) {
-        drawStill(scene, size, samples);
+        stillChange = drawStill(scene, size, samples);
     } else if (drawn != size) {
         drawScaledDown(scene, size, drawn);
         m_sceneKey.clear();
@@ -510,13 +512,20 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
     m_lastFrameMixed = mixed;
     m_keptFbo = m_sceneFbo;
     // A mix over the tiles alone changed the frame before only around the lamps, and where a
-    // patch was drawn over it.
-    const bool changedInBoxes = mixed && m_lastMixedTiles && sameOpacity;
-    if (changedInBoxes) {
+    // patch was drawn over it; a still frame drawn in a box or taken back from the spare (the
+    // dog's blink) only in that box, and one that shows the scene already nowhere.
+    const bool mixedInBoxes = mixed && m_lastMixedTiles && sameOpacity;
+    const bool stillInBox = !mixed && reuse && sameOpacity && stillChange != frame;
+    if (mixedInBoxes) {
         m_changes = m_lampBoxes;
         if (!m_lastRedrawn.isEmpty())
             m_changes.push_back(m_lastRedrawn);
+    } else if (stillInBox) {
+        m_changes.clear();
+        if (!stillChange.isEmpty())
+            m_changes.push_back(stillChange);
     }
+    const bool changedInBoxes = mixedInBoxes || stillInBox;
 
     // The layer the opacity fade is drawn into is made for a fade and given up after it: a
     // tree at full opacity, as it mostly is, holds one frame's memory less.

@@ -30,6 +30,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <QColor>
 #include <QImage>
 #include <QOpenGLFunctions_3_3_Core>
@@ -153,7 +154,9 @@ public:
     void setWedgeOrder(bool enabled) { m_meshes.setWedgeOrder(enabled); }
     // Where the last frame can differ from the frame made before it, as a few boxes in
     // pixels from the top left: a blink step mixed over the tiles of the frame before holds
-    // its changes in the boxes around the lamps; anything else gives the whole frame.
+    // its changes in the boxes around the lamps, a still frame redrawn around a few models
+    // or taken back from the frame before that (the dog's blink) in their box, and one that
+    // shows the scene the frame before showed in none; anything else gives the whole frame.
     const std::vector<QRect>& lastFrameChanges() const { return m_changes; }
     // Whether the lamps' layers are held now: only while the lamps blink on a still tree.
     bool hasLampLayers() const { return m_lampLayers != 0; }
@@ -230,8 +233,9 @@ private:
     SceneKey frameKey(const Scene& scene, const std::vector<LampGroup>& groups, const QSize& size,
                       int samples) const;
     // A still frame without mixed lamps: drawn whole, only around what changed since the
-    // frame before, or taken back from the frame before that.
-    void drawStill(Scene& scene, const QSize& size, int samples);
+    // frame before, or taken back from the frame before that. Returns where it differs from
+    // what the scene framebuffer held before: nothing, a box, or the whole frame.
+    QRect drawStill(Scene& scene, const QSize& size, int samples);
     void keepSpare();
     void swapSpare();
 
@@ -279,6 +283,9 @@ private:
     // What the scene and spare framebuffers show exactly as drawn (empty when unknown or
     // mixed), and where each model showed on them.
     SceneKey m_sceneKey, m_spareKey;
+    // Where the spare and the scene framebuffer differ, when the one was kept from the other
+    // and only a box drawn over it since.
+    std::optional<QRect> m_spareDifference;
     std::vector<QRect> m_sceneBoxes, m_spareBoxes;
     QRect m_lastRedrawn;
     // Which pixels a frame covers, as a number: equal numbers, equal coverage.
