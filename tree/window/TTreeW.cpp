@@ -251,11 +251,14 @@ void TTreeW::renderNow() {
     ++m_framesRendered;
     if (m_desktop && !m_compositorWatched)
         setCompositorRunning(m_desktop->compositorRunning());
-    present(true);
     // A blink step mixed from the lamps' layers takes the pointer at the same pixels as the
-    // frame before: only the halos' faint coverage changes with the lamps.
+    // frame before: only the halos' faint coverage changes with the lamps. The shape comes
+    // before the frame: without a compositor the server drops what is drawn outside the
+    // window's bounding shape, and a frame that shows more than the one before (the dog back
+    // again) would leave those pixels unshown.
     if (!m_renderer.shapeKept() && !takeBackShape())
         updateShape();
+    present(true);
     emit frameRendered();
 }
 

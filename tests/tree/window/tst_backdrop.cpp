@@ -341,8 +341,24 @@ private slots:
                 wrong = QStringLiteral("step %1 changed nothing in its box").arg(step);
             before = frame;
         }
+        // The dog goes and comes back, in its box too: the shape follows the pixels that
+        // changed there.
+        Model* dog = m_tree->scene().model(QStringLiteral("Model3D18"));
+        for (const bool visible : {false, true}) {
+            if (!wrong.isEmpty() || !dog)
+                break;
+            dog->visible = visible;
+            m_tree->renderNow();
+            wrong = whatIsWrong();
+            if (!wrong.isEmpty())
+                wrong = QStringLiteral("the dog %1: %2").arg(visible ? "back" : "gone", wrong);
+            else if (renderer.lastFrameChanges().size() != 1)
+                wrong = QStringLiteral("the dog %1 changed more than its box")
+                            .arg(visible ? "back" : "gone");
+        }
         for (ColorAnimation* lamp : lamps)
             lamp->enable(m_tree->now());
+        QVERIFY(dog);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
