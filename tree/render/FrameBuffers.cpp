@@ -91,6 +91,7 @@ void Renderer::ensureFramebuffers(const QSize& size) {
     m_frameSize = size;
     m_fboSamples = m_samples;
     m_pixels.assign(static_cast<std::size_t>(size.width()) * size.height() * 4, 0);
+    m_readFrameNumber = 0;
 }
 
 SceneKey Renderer::frameKey(const Scene& scene, const std::vector<LampGroup>& groups,

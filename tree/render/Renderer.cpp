@@ -446,6 +446,7 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
         m_meshes.uploadMeshes(scene);
     }
     ensureFramebuffers(size);
+    ++m_frameNumber;
     m_stats = {};
     const bool reduced = quality == FrameQuality::Moving && m_softwareRasterizer;
     const int samples = reduced ? 0 : m_samples;
@@ -485,7 +486,11 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
     // frames' memory until then.
     if (m_lampLayers && (reduced || !lampsBlink(scene)))
         deleteLampLayers();
+    const std::uint64_t layersBefore = m_layersCoverage;
     const bool mixed = reuse && mixLampLayers(scene, size, samples);
+    // Drawing the layers reads them through the frame's read-back buffer.
+    if (m_layersCoverage != layersBefore)
+        m_readFrameNumber = 0;
     if (!mixed)
         m_sceneHoldsMix = m_lastMixedTiles = false;
     // Where a still frame differs from the scene framebuffer's frame before it.
@@ -587,7 +592,34 @@ const std::vector<std::uint8_t>& Renderer::readFrame() {
         glReadPixels(0, 0, m_frameSize.width(), m_frameSize.height(), GL_RGBA, GL_UNSIGNED_BYTE,
                      m_pixels.data());
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        m_readFrameNumber = m_frameNumber;
     }
+    return m_pixels;
+}
+
+const std::vector<std::uint8_t>& Renderer::readFrameChanges() {
+    if (!m_keptFbo || m_readFrameNumber == m_frameNumber)
+        return m_pixels;
+    if (!readBufferHoldsFrameBefore())
+        return readFrame();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_keptFbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    // Each part straight into its place among the buffer's rows.
+    glPixelStorei(GL_PACK_ROW_LENGTH, m_frameSize.width());
+    const QRect whole(QPoint(), m_frameSize);
+    for (const QRect& change : m_changes) {
+        const QRect area = change & whole;
+        if (area.isEmpty())
+            continue;
+        const int row = m_frameSize.height() - area.y() - area.height(); // from the bottom
+        const std::size_t offset =
+            (static_cast<std::size_t>(row) * m_frameSize.width() + area.x()) * 4;
+        glReadPixels(area.x(), row, area.width(), area.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                     m_pixels.data() + offset);
+    }
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    m_readFrameNumber = m_frameNumber;
     return m_pixels;
 }
 

@@ -180,6 +180,16 @@ public:
     // The kept frame read back as RGBA bytes, bottom row first, width * 4 bytes a row.
     // The buffer is owned by the renderer and reused for the next read.
     const std::vector<std::uint8_t>& readFrame();
+    // Whether the read-back buffer holds the frame made before the last one, as read then:
+    // readFrameChanges() then need read only what changed since.
+    bool readBufferHoldsFrameBefore() const {
+        return m_readFrameNumber != 0 && m_readFrameNumber + 1 == m_frameNumber;
+    }
+    // The read-back buffer as it is, laid out as readFrame() gives it.
+    const std::vector<std::uint8_t>& readBuffer() const { return m_pixels; }
+    // Brings the read-back buffer up to the kept frame: only the parts of lastFrameChanges()
+    // when it holds the frame before, the whole frame otherwise.
+    const std::vector<std::uint8_t>& readFrameChanges();
     // The kept frame as an image the right way up (premultiplied RGBA).
     QImage grabFrame();
 
@@ -319,6 +329,9 @@ private:
     QVector3D m_eye;
 
     std::vector<std::uint8_t> m_pixels;
+    // Frames made so far, and which of them the read-back buffer holds (0: none).
+    std::uint64_t m_frameNumber = 0;
+    std::uint64_t m_readFrameNumber = 0;
     Statistics m_stats;
     bool m_initialized = false;
 };

@@ -310,6 +310,8 @@ private slots:
     // The dog blinks on a still tree with its lamps dark, over a patterned wallpaper: each
     // step shows only a box around the dog, drawn over the wallpaper beneath it again, and
     // the screen still shows the whole frame over the wallpaper, cut to its shown pixels.
+    // The window reads back only that box, and cuts its shape again only when the box's
+    // pixels cross the thresholds differently.
     void theDogsBlinkIsShownInParts() {
         setWallpaper(0, true);
         std::vector<ColorAnimation*> lamps;
