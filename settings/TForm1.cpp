@@ -35,10 +35,12 @@ constexpr int kOpaque = 255;
 struct TimerSetup { const char* name; int intervalMs; bool enabled; };
 constexpr TimerSetup kPoyavlenie1  {"poyavlenie1",      50, false};
 constexpr TimerSetup kBringToTop   {"BringToTop",       50, false};
-constexpr TimerSetup kStroka       {"stroka",         1000, true};
+constexpr TimerSetup kStroka       {"stroka",         1000, false};
 constexpr TimerSetup kTimetonewyear{"timetonewyear", 30000, true};
 constexpr TimerSetup kIschezanie   {"ischezanie",       50, false};
 // clang-format on
+// The marquee steps only while the panel shows (showEvent, hideEvent): a hidden title strip
+// needs no steps, and the panel is hidden most of the time.
 
 // The panel's typeface. Debian ships it with Wine's fonts without registering it with
 // fontconfig; where it is missing the font match falls back to the default sans. Only the
@@ -245,7 +247,16 @@ void TForm1::FormShow() {
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The title strip stood still while the panel was hidden: it shows the whole sentence
+    // for the clock now, and the marquee runs on from it unless the panel is fading out.
+    timetonewyearTimer();
+    enable(m_stroka, !(SettingsFadeOut && m_poyavlenie1.isActive()));
     FormShow();
+}
+
+void TForm1::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    enable(m_stroka, false);
 }
 
 void TForm1::timetonewyearTimer() {

@@ -155,6 +155,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // Escape hides the panel as a left press on the tree does; Enter presses OK.
     void keyPressEvent(QKeyEvent* event) override;

@@ -44,11 +44,16 @@ QString describe(const FadeSnapshot& s) {
 }
 
 // Runs a script of steps separated by blanks: "show" (as the tree window does before
-// asking for a fade-in), "s"/"h" (showhide), "tick" or "tick*N" (fade timer ticks).
+// asking for a fade-in), "hide", "close" (as a window manager's close button does), "s"/"h"
+// (showhide), "tick" or "tick*N" (fade timer ticks).
 void run(TForm1& form, const QString& script) {
     for (const QString& step : script.split(u' ', Qt::SkipEmptyParts)) {
         if (step == u"show") {
             form.show();
+        } else if (step == u"hide") {
+            form.hide();
+        } else if (step == u"close") {
+            form.close();
         } else if (step.startsWith(u"tick")) {
             const int n = step.contains(u'*') ? step.section(u'*', 1).toInt() : 1;
             for (int i = 0; i < n; ++i)
@@ -192,6 +197,49 @@ private slots:
         m_form->timetonewyearTimer();
         QCOMPARE(m_form->ui().str->text(), kDecember20English);
         QCOMPARE(m_form->ui().str->width(), m_form->ui().str->sizeHint().width());
+    }
+
+    // A hidden panel's title strip needs no steps: the marquee's timer runs only while the
+    // panel shows, and not while it fades out.
+    void theMarqueeRunsOnlyWhileThePanelShows_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("running");
+        QTest::newRow("a new panel is hidden") << "" << false;
+        QTest::newRow("shown") << "show" << true;
+        QTest::newRow("fading in") << "show s tick*5" << true;
+        QTest::newRow("opaque") << "show s tick*17" << true;
+        QTest::newRow("fading out") << "show s tick*17 h tick" << false;
+        QTest::newRow("faded out and hidden") << "show s tick*17 h tick*17" << false;
+        QTest::newRow("closed while opaque") << "show s tick*17 close" << false;
+        QTest::newRow("hidden and shown again while opaque, as a panel that takes itself out "
+                      "of the window manager's hands is")
+            << "show s tick*17 hide show" << true;
+        QTest::newRow("... and while fading out") << "show s tick*17 h tick hide show" << false;
+        QTest::newRow("opened again after a fade-out")
+            << "show s tick*17 h tick*17 show s tick" << true;
+    }
+    void theMarqueeRunsOnlyWhileThePanelShows() {
+        QFETCH(QString, script);
+        QFETCH(bool, running);
+        run(*m_form, script);
+        QCOMPARE(m_form->stroka().isActive(), running);
+    }
+
+    // While the panel was hidden the strip stood at some step of an older sentence; shown, it
+    // holds the whole sentence for the clock now, before the marquee's first step.
+    void aShownPanelShowsTheWholeSentenceForTheClockAtOnce() {
+        m_form->setClock([] { return kDecember20; });
+        run(*m_form, QStringLiteral("show s tick*17"));
+        for (int step = 0; step < 5; ++step)
+            m_form->strokaTimer();
+        run(*m_form, QStringLiteral("h tick*17"));
+        QVERIFY(!m_form->isVisible());
+        m_form->setClock([] { return kDecember20.addSecs(3600); });
+        run(*m_form, QStringLiteral("show"));
+        QCOMPARE(m_form->ui().str->text(),
+                 QStringLiteral(" Before the New Year remains : 11 days, 7 hours and 30 minutes"));
+        QCOMPARE(MarqueeText, m_form->ui().str->text());
+        QVERIFY(m_form->stroka().isActive());
     }
 
     void marqueeStepsOneCharacterAndRefills() {

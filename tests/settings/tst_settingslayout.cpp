@@ -579,7 +579,7 @@ private slots:
         QTest::newRow("fade") << "poyavlenie1" << 50 << false;
         QTest::newRow("tree's closing fade") << "ischezanie" << 50 << false;
         QTest::newRow("countdown") << "timetonewyear" << 30000 << true;
-        QTest::newRow("marquee") << "stroka" << 1000 << true;
+        QTest::newRow("marquee, still on the hidden panel") << "stroka" << 1000 << false;
         QTest::newRow("bring to top") << "BringToTop" << 50 << false;
     }
     void timers() {

@@ -28,6 +28,7 @@ void Renderer::deleteFramebuffers() {
     m_sceneHoldsMix = false;
     m_sceneKey.clear();
     m_spareKey.clear();
+    m_spareDifference.reset();
     deleteLampLayers();
     m_frameSize = QSize();
     m_fboSamples = -1;
@@ -69,6 +70,7 @@ void Renderer::ensureFramebuffers(const QSize& size) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     m_frameSize = size;
     m_pixels.assign(static_cast<std::size_t>(size.width()) * size.height() * 4, 0);
+    m_readFrameNumber = 0;
 }
 
 void Renderer::ensureMultisampleTarget(int samples) {
@@ -134,17 +136,23 @@ void Renderer::swapSpare() {
     std::swap(m_sceneCoverage, m_spareCoverage);
 }
 
-void Renderer::drawStill(Scene& scene, const QSize& size, int samples) {
+QRect Renderer::drawStill(Scene& scene, const QSize& size, int samples) {
     SceneKey key = frameKey(scene, {}, size, samples);
     const QRect frame(QPoint(), size);
     if (!m_sceneKey.empty() && key == m_sceneKey) {
         m_lastRedrawn = QRect(); // the frame shows this scene already
-        return;
+        return {};
     }
     if (!m_spareKey.empty() && key == m_spareKey) {
-        swapSpare(); // back to the frame before (the dog's eyes open again)
+        // Back to the frame before (the dog's eyes open again). The two differ where they
+        // did when the spare was kept, as long as the scene framebuffer still holds the frame
+        // drawn then: anything else drawn there since has left no key.
+        const QRect changed = m_sceneKey.empty() ? frame : m_spareDifference.value_or(frame);
+        swapSpare();
+        if (changed == frame)
+            m_spareDifference.reset();
         m_lastRedrawn = QRect();
-        return;
+        return changed;
     }
     std::vector<QRect> boxes = modelBoxes(scene, size);
     QRect box = frame;
@@ -156,13 +164,16 @@ void Renderer::drawStill(Scene& scene, const QSize& size, int samples) {
         keepSpare();
         if (!box.isEmpty())
             drawScene(scene, size, samples, box);
+        m_spareDifference = box;
     } else {
         drawScene(scene, size, samples);
         box = frame;
+        m_spareDifference.reset(); // the spare, if any, is an older frame
     }
     m_lastRedrawn = box;
     m_sceneKey = std::move(key);
     m_sceneBoxes = std::move(boxes);
+    return box;
 }
 
 } // namespace yelkora

@@ -451,6 +451,7 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
         m_meshes.uploadMeshes(scene);
     }
     ensureFramebuffers(size);
+    ++m_frameNumber;
     m_stats = {};
     const bool reduced = quality == FrameQuality::Moving && m_softwareRasterizer;
     const int samples = reduced ? 0 : m_samples;
@@ -490,13 +491,19 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
     // frames' memory until then.
     if (m_lampLayers && (reduced || !lampsBlink(scene)))
         deleteLampLayers();
+    const std::uint64_t layersBefore = m_layersCoverage;
     const bool mixed = reuse && mixLampLayers(scene, size, samples);
+    // Drawing the layers reads them through the frame's read-back buffer.
+    if (m_layersCoverage != layersBefore)
+        m_readFrameNumber = 0;
     if (!mixed)
         m_sceneHoldsMix = m_lastMixedTiles = false;
+    // Where a still frame differs from the scene framebuffer's frame before it.
+    QRect stillChange = frame;
     if (mixed) {
         m_sceneKey.clear(); // a mix is not exactly any drawn frame
     } else if (reuse) {
-        drawStill(scene, size, samples);
+        stillChange = drawStill(scene, size, samples);
     } else if (drawn != size) {
         drawScaledDown(scene, size, drawn);
         m_sceneKey.clear();
@@ -515,13 +522,20 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
     m_lastFrameMixed = mixed;
     m_keptFbo = m_sceneFbo;
     // A mix over the tiles alone changed the frame before only around the lamps, and where a
-    // patch was drawn over it.
-    const bool changedInBoxes = mixed && m_lastMixedTiles && sameOpacity;
-    if (changedInBoxes) {
+    // patch was drawn over it; a still frame drawn in a box or taken back from the spare (the
+    // dog's blink) only in that box, and one that shows the scene already nowhere.
+    const bool mixedInBoxes = mixed && m_lastMixedTiles && sameOpacity;
+    const bool stillInBox = !mixed && reuse && sameOpacity && stillChange != frame;
+    if (mixedInBoxes) {
         m_changes = m_lampBoxes;
         if (!m_lastRedrawn.isEmpty())
             m_changes.push_back(m_lastRedrawn);
+    } else if (stillInBox) {
+        m_changes.clear();
+        if (!stillChange.isEmpty())
+            m_changes.push_back(stillChange);
     }
+    const bool changedInBoxes = mixedInBoxes || stillInBox;
 
     // The layer the opacity fade is drawn into is made for a fade and given up after it: a
     // tree at full opacity, as it mostly is, holds one frame's memory less.
@@ -600,7 +614,34 @@ const std::vector<std::uint8_t>& Renderer::readFrame() {
         glReadPixels(0, 0, m_frameSize.width(), m_frameSize.height(), GL_RGBA, GL_UNSIGNED_BYTE,
                      m_pixels.data());
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        m_readFrameNumber = m_frameNumber;
     }
+    return m_pixels;
+}
+
+const std::vector<std::uint8_t>& Renderer::readFrameChanges() {
+    if (!m_keptFbo || m_readFrameNumber == m_frameNumber)
+        return m_pixels;
+    if (!readBufferHoldsFrameBefore())
+        return readFrame();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_keptFbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    // Each part straight into its place among the buffer's rows.
+    glPixelStorei(GL_PACK_ROW_LENGTH, m_frameSize.width());
+    const QRect whole(QPoint(), m_frameSize);
+    for (const QRect& change : m_changes) {
+        const QRect area = change & whole;
+        if (area.isEmpty())
+            continue;
+        const int row = m_frameSize.height() - area.y() - area.height(); // from the bottom
+        const std::size_t offset =
+            (static_cast<std::size_t>(row) * m_frameSize.width() + area.x()) * 4;
+        glReadPixels(area.x(), row, area.width(), area.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                     m_pixels.data() + offset);
+    }
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    m_readFrameNumber = m_frameNumber;
     return m_pixels;
 }
 

@@ -31,6 +31,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <QColor>
 #include <QImage>
 #include <QOpenGLFunctions_3_3_Core>
@@ -154,7 +155,9 @@ public:
     void setWedgeOrder(bool enabled) { m_meshes.setWedgeOrder(enabled); }
     // Where the last frame can differ from the frame made before it, as a few boxes in
     // pixels from the top left: a blink step mixed over the tiles of the frame before holds
-    // its changes in the boxes around the lamps; anything else gives the whole frame.
+    // its changes in the boxes around the lamps, a still frame redrawn around a few models
+    // or taken back from the frame before that (the dog's blink) in their box, and one that
+    // shows the scene the frame before showed in none; anything else gives the whole frame.
     const std::vector<QRect>& lastFrameChanges() const { return m_changes; }
     // Whether the lamps' layers are held now: only while the lamps blink on a still tree.
     bool hasLampLayers() const { return m_lampLayers != 0; }
@@ -178,6 +181,16 @@ public:
     // The kept frame read back as RGBA bytes, bottom row first, width * 4 bytes a row.
     // The buffer is owned by the renderer and reused for the next read.
     const std::vector<std::uint8_t>& readFrame();
+    // Whether the read-back buffer holds the frame made before the last one, as read then:
+    // readFrameChanges() then need read only what changed since.
+    bool readBufferHoldsFrameBefore() const {
+        return m_readFrameNumber != 0 && m_readFrameNumber + 1 == m_frameNumber;
+    }
+    // The read-back buffer as it is, laid out as readFrame() gives it.
+    const std::vector<std::uint8_t>& readBuffer() const { return m_pixels; }
+    // Brings the read-back buffer up to the kept frame: only the parts of lastFrameChanges()
+    // when it holds the frame before, the whole frame otherwise.
+    const std::vector<std::uint8_t>& readFrameChanges();
     // The kept frame as an image the right way up (premultiplied RGBA).
     QImage grabFrame();
 
@@ -233,8 +246,9 @@ private:
     SceneKey frameKey(const Scene& scene, const std::vector<LampGroup>& groups, const QSize& size,
                       int samples) const;
     // A still frame without mixed lamps: drawn whole, only around what changed since the
-    // frame before, or taken back from the frame before that.
-    void drawStill(Scene& scene, const QSize& size, int samples);
+    // frame before, or taken back from the frame before that. Returns where it differs from
+    // what the scene framebuffer held before: nothing, a box, or the whole frame.
+    QRect drawStill(Scene& scene, const QSize& size, int samples);
     void keepSpare();
     void swapSpare();
 
@@ -287,6 +301,9 @@ private:
     // What the scene and spare framebuffers show exactly as drawn (empty when unknown or
     // mixed), and where each model showed on them.
     SceneKey m_sceneKey, m_spareKey;
+    // Where the spare and the scene framebuffer differ, when the one was kept from the other
+    // and only a box drawn over it since.
+    std::optional<QRect> m_spareDifference;
     std::vector<QRect> m_sceneBoxes, m_spareBoxes;
     QRect m_lastRedrawn;
     // Which pixels a frame covers, as a number: equal numbers, equal coverage.
@@ -324,6 +341,9 @@ private:
     QVector3D m_eye;
 
     std::vector<std::uint8_t> m_pixels;
+    // Frames made so far, and which of them the read-back buffer holds (0: none).
+    std::uint64_t m_frameNumber = 0;
+    std::uint64_t m_readFrameNumber = 0;
     Statistics m_stats;
     bool m_initialized = false;
 };

@@ -58,6 +58,29 @@ QSurfaceFormat windowFormat() {
     return format;
 }
 
+// One byte for each pixel of `areas` (pixels from the top left) of a frame read back bottom
+// row first: bit 0 set where the pixel takes the pointer, bit 1 where it shows without a
+// compositor (a bounding threshold of 0: there is one).
+void classifyAlpha(const std::vector<std::uint8_t>& pixels, const QSize& frame,
+                   const std::vector<QRect>& areas, int input, int bounding,
+                   std::vector<std::uint8_t>& out) {
+    out.clear();
+    const QRect whole(QPoint(), frame);
+    for (const QRect& change : areas) {
+        const QRect area = change & whole;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const std::uint8_t* pixel =
+                pixels.data() +
+                (static_cast<std::size_t>(frame.height() - 1 - y) * frame.width() + area.x()) * 4;
+            for (int x = 0; x < area.width(); ++x, pixel += 4) {
+                const int a = pixel[3];
+                out.push_back(static_cast<std::uint8_t>((a >= input ? 1 : 0) |
+                                                        (bounding > 0 && a >= bounding ? 2 : 0)));
+            }
+        }
+    }
+}
+
 bool sameRectangles(const std::vector<xcb_rectangle_t>& a, const std::vector<xcb_rectangle_t>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](const xcb_rectangle_t& p, const xcb_rectangle_t& q) {
@@ -251,11 +274,14 @@ void TTreeW::renderNow() {
     ++m_framesRendered;
     if (m_desktop && !m_compositorWatched)
         setCompositorRunning(m_desktop->compositorRunning());
-    present(true);
     // A blink step mixed from the lamps' layers takes the pointer at the same pixels as the
-    // frame before: only the halos' faint coverage changes with the lamps.
+    // frame before: only the halos' faint coverage changes with the lamps. The shape comes
+    // before the frame: without a compositor the server drops what is drawn outside the
+    // window's bounding shape, and a frame that shows more than the one before (the dog back
+    // again) would leave those pixels unshown.
     if (!m_renderer.shapeKept() && !takeBackShape())
         updateShape();
+    present(true);
     emit frameRendered();
 }
 
@@ -318,8 +344,33 @@ QImage TTreeW::grabFrame() {
 void TTreeW::updateShape() {
     if (!m_desktop || !m_renderer.hasFrame())
         return;
-    const std::vector<std::uint8_t>& pixels = m_renderer.readFrame();
     const QSize frame = m_renderer.frameSize();
+    const CutThresholds thresholds{inputThreshold(), m_compositor ? 0 : boundingThreshold()};
+    const std::vector<QRect>& changes = m_renderer.lastFrameChanges();
+    // The shapes are the frame before's, cut at the same thresholds, and the read-back buffer
+    // holds that frame: where the parts that changed cross the thresholds at the same pixels
+    // as before (the dog's blink), the shapes stand as they are.
+    const bool compareParts =
+        thresholds == m_cutAt && (m_compositor || m_bounded) &&
+        m_renderer.readBufferHoldsFrameBefore() &&
+        !std::any_of(changes.begin(), changes.end(), [frame](const QRect& change) {
+            return change.contains(QRect(QPoint(), frame));
+        });
+    if (compareParts)
+        classifyAlpha(m_renderer.readBuffer(), frame, changes, thresholds.input,
+                      thresholds.bounding, m_partsBefore);
+    // Only the parts that changed are read when the buffer holds the frame before.
+    const std::vector<std::uint8_t>& pixels = m_renderer.readFrameChanges();
+    const ShapeSource source{m_renderer.coverage(), m_scene->opacity()};
+    if (compareParts) {
+        classifyAlpha(pixels, frame, changes, thresholds.input, thresholds.bounding, m_partsNow);
+        if (m_partsNow == m_partsBefore) {
+            m_nextRectangles = m_rectangles;
+            m_nextShapeSource = m_shapeSource;
+            m_shapeSource = source;
+            return;
+        }
+    }
     AlphaView alpha;
     alpha.data = pixels.data() + 3;
     alpha.width = frame.width();
@@ -329,10 +380,11 @@ void TTreeW::updateShape() {
     alpha.bottomUp = true;
     const auto window = static_cast<xcb_window_t>(winId());
 
-    shapeRectangles(alpha, kShapeBlock, m_nextRectangles, inputThreshold());
+    shapeRectangles(alpha, kShapeBlock, m_nextRectangles, thresholds.input);
     // Either way the spare rectangles hold the shape of the frame before.
     m_nextShapeSource = m_shapeSource;
-    m_shapeSource = {m_renderer.coverage(), m_scene->opacity()};
+    m_shapeSource = source;
+    m_cutAt = thresholds;
     if (!sameRectangles(m_nextRectangles, m_rectangles)) {
         m_rectangles.swap(m_nextRectangles);
         m_desktop->setInputShape(window, m_rectangles);
@@ -341,7 +393,7 @@ void TTreeW::updateShape() {
         return;
     // The input shape is coarser, but the server takes input only inside the bounding
     // shape: the pointer falls through wherever nothing shows.
-    shapeRectangles(alpha, 1, m_nextBounding, boundingThreshold());
+    shapeRectangles(alpha, 1, m_nextBounding, thresholds.bounding);
     if (!m_bounded || !sameRectangles(m_nextBounding, m_bounding)) {
         m_bounding.swap(m_nextBounding);
         m_desktop->setBoundingShape(window, m_bounding);

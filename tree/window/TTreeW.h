@@ -336,6 +336,16 @@ private:
     ShapeSource m_shapeSource, m_nextShapeSource;
     std::vector<xcb_rectangle_t> m_bounding; // the shown pixels, without a compositor
     std::vector<xcb_rectangle_t> m_nextBounding;
+    // The least alphas a pixel needs to take the pointer and, without a compositor, to show
+    // (0 under a compositor), at which the shapes were last cut from a frame.
+    struct CutThresholds {
+        int input = -1;
+        int bounding = -1;
+        bool operator==(const CutThresholds&) const = default;
+    };
+    CutThresholds m_cutAt;
+    // The changed parts of a frame and of the one before, classed by the thresholds.
+    std::vector<std::uint8_t> m_partsBefore, m_partsNow;
     Backdrop m_backdrop;
     QRect m_backdropArea; // root pixels the copy was taken from; null to take it again
 

@@ -307,6 +307,63 @@ private slots:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
+    // The dog blinks on a still tree with its lamps dark, over a patterned wallpaper: each
+    // step shows only a box around the dog, drawn over the wallpaper beneath it again, and
+    // the screen still shows the whole frame over the wallpaper, cut to its shown pixels.
+    // The window reads back only that box, and cuts its shape again only when the box's
+    // pixels cross the thresholds differently.
+    void theDogsBlinkIsShownInParts() {
+        setWallpaper(0, true);
+        std::vector<ColorAnimation*> lamps;
+        for (const auto& animation : m_tree->scene().animations()) {
+            if (animation->enabled()) {
+                animation->disable();
+                lamps.push_back(animation.get());
+            }
+        }
+        m_tree->renderNow();
+        QString wrong;
+        QTRY_VERIFY2_WITH_TIMEOUT((wrong = whatIsWrong()).isEmpty(), qPrintable(wrong), 15000);
+        QVERIFY(m_tree->presentsInParts());
+        const Renderer& renderer = m_tree->renderer();
+        QImage before = m_tree->grabFrame();
+        for (int step = 0; step < 4 && wrong.isEmpty(); ++step) { // shut, open, shut, open
+            m_tree->morganieTimer();
+            m_tree->renderNow();
+            // Read before the event loop runs again: no other frame comes between.
+            wrong = whatIsWrong();
+            const std::vector<QRect> changes = renderer.lastFrameChanges();
+            const QImage frame = m_tree->grabFrame();
+            if (!wrong.isEmpty())
+                wrong = QStringLiteral("step %1: %2").arg(step).arg(wrong);
+            else if (changes.size() != 1 ||
+                     changes.front().width() * changes.front().height() >= kSide * kSide / 4)
+                wrong = QStringLiteral("step %1 was not shown in a box").arg(step);
+            else if (frame.copy(changes.front()) == before.copy(changes.front()))
+                wrong = QStringLiteral("step %1 changed nothing in its box").arg(step);
+            before = frame;
+        }
+        // The dog goes and comes back, in its box too: the shape follows the pixels that
+        // changed there.
+        Model* dog = m_tree->scene().model(QStringLiteral("Model3D18"));
+        for (const bool visible : {false, true}) {
+            if (!wrong.isEmpty() || !dog)
+                break;
+            dog->visible = visible;
+            m_tree->renderNow();
+            wrong = whatIsWrong();
+            if (!wrong.isEmpty())
+                wrong = QStringLiteral("the dog %1: %2").arg(visible ? "back" : "gone", wrong);
+            else if (renderer.lastFrameChanges().size() != 1)
+                wrong = QStringLiteral("the dog %1 changed more than its box")
+                            .arg(visible ? "back" : "gone");
+        }
+        for (ColorAnimation* lamp : lamps)
+            lamp->enable(m_tree->now());
+        QVERIFY(dog);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
     void theCopyFollowsAMove() {
         setWallpaper(0, true);
         // The lamps' ticks ask for a frame every 50 ms; held, the scene asks for none while

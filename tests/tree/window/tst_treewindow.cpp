@@ -48,6 +48,25 @@ private:
 
     xcb_window_t windowId() const { return static_cast<xcb_window_t>(m_window->winId()); }
 
+    // The window's pixels as the X server holds them.
+    QImage windowPixels() const {
+        xcb_connection_t* c = m_desktop->connection();
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, windowId(), 0, 0, kSide, kSide, ~0u),
+            nullptr);
+        if (!reply)
+            return QImage();
+        QImage image = QImage(xcb_get_image_data(reply), kSide, kSide, kSide * 4,
+                              QImage::Format_ARGB32_Premultiplied)
+                           .copy();
+        std::free(reply);
+        return image;
+    }
+
+    QImage keptFrame() const {
+        return m_window->grabFrame().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+
     QPoint project(const QString& model, const QVector3D& own) const {
         const Scene& scene = m_window->scene();
         const QVector3D ndc =
@@ -233,24 +252,9 @@ private slots:
                 ++shownInParts;
         }
         QVERIFY2(shownInParts >= 8, qPrintable(QString::number(shownInParts)));
-        const auto window = [this] {
-            xcb_connection_t* c = m_desktop->connection();
-            xcb_get_image_reply_t* reply = xcb_get_image_reply(
-                c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, windowId(), 0, 0, kSide, kSide, ~0u),
-                nullptr);
-            if (!reply)
-                return QImage();
-            QImage image = QImage(xcb_get_image_data(reply), kSide, kSide, kSide * 4,
-                                  QImage::Format_ARGB32_Premultiplied)
-                               .copy();
-            std::free(reply);
-            return image;
-        };
-        const QImage frame =
-            m_window->grabFrame().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         // Read before the event loop runs again, so that no frame of the window's own
         // timers comes between: the X server has the copies before this request.
-        QCOMPARE(window(), frame);
+        QCOMPARE(windowPixels(), keptFrame());
         m_window->setClock([] { return 0.0; });
     }
 
@@ -308,6 +312,40 @@ private slots:
         dog->visible = true;
         m_window->renderNow();
         QVERIFY(sameShape(m_desktop->inputShape(windowId()), with));
+    }
+
+    // The dog blinks on a still tree with its lamps dark (since the tests before): its eyes
+    // shut and open again, and each step draws and shows only a box around the dog.
+    // The window holds the whole frame after each step, exactly, and its shape stays.
+    void theDogsBlinkIsShownInParts() {
+        QVERIFY(m_window->presentsInParts());
+        const Renderer& renderer = m_window->renderer();
+        const QRect whole(0, 0, kSide, kSide);
+        const QPoint dog = project("Model3D18", QVector3D());
+        m_window->renderNow();
+        const std::vector<xcb_rectangle_t> shape = m_desktop->inputShape(windowId());
+        QImage before = keptFrame();
+        for (int step = 0; step < 4; ++step) { // shut, open, shut, open
+            m_window->morganieTimer();
+            m_window->renderNow();
+            // Read before the event loop runs again: no other frame comes between.
+            const QImage frame = keptFrame();
+            QCOMPARE(windowPixels(), frame);
+            QVERIFY(sameShape(m_desktop->inputShape(windowId()), shape));
+            const std::vector<QRect> changes = renderer.lastFrameChanges();
+            QCOMPARE(changes.size(), std::size_t(1));
+            const QRect box = changes.front();
+            QVERIFY2(whole.contains(box) && box.width() * box.height() < kSide * kSide / 4,
+                     qPrintable(QStringLiteral("step %1: %2,%3 %4x%5")
+                                    .arg(step)
+                                    .arg(box.x())
+                                    .arg(box.y())
+                                    .arg(box.width())
+                                    .arg(box.height())));
+            QVERIFY(box.contains(dog));
+            QVERIFY(frame.copy(box) != before.copy(box)); // the eyes did change
+            before = frame;
+        }
     }
 
     void movingFramesAreReducedOnSoftwareGLOnly_data() {
