@@ -89,16 +89,6 @@ void TTreeW::initBehaviour() {
             qOverload<>(&QTimer::start));
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, &m_screensSettle,
             qOverload<>(&QTimer::start));
-
-    // The shut-eyes texture waits for its first use, which would make the first blink's
-    // frame late; load it as soon as the tree has shown itself.
-    connect(
-        this, &TTreeW::firstFramePresented, this,
-        [this] {
-            if (makeCurrent())
-                m_renderer.uploadPendingTextures();
-        },
-        Qt::QueuedConnection);
 }
 
 void TTreeW::setScreens(Screens screens) {
