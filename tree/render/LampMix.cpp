@@ -92,6 +92,7 @@ void Renderer::findLampTiles(const QSize& size, int layerCount) {
     // the frame's own read-back buffer: one frame's bytes more, however many layers.
     const std::size_t frameBytes = static_cast<std::size_t>(size.width()) * size.height() * 4;
     m_pixels.resize(frameBytes);
+    m_readFrameNumber = 0; // the buffer holds no frame read back now
     std::vector<std::uint8_t> layer(frameBytes);
     std::vector<char> changing;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_lampFbo);

@@ -491,11 +491,7 @@ void Renderer::render(Scene& scene, const QSize& size, double now, FrameQuality 
     // frames' memory until then.
     if (m_lampLayers && (reduced || !lampsBlink(scene)))
         deleteLampLayers();
-    const std::uint64_t layersBefore = m_layersCoverage;
     const bool mixed = reuse && mixLampLayers(scene, size, samples);
-    // Drawing the layers reads them through the frame's read-back buffer.
-    if (m_layersCoverage != layersBefore)
-        m_readFrameNumber = 0;
     if (!mixed)
         m_sceneHoldsMix = m_lastMixedTiles = false;
     // Where a still frame differs from the scene framebuffer's frame before it.
