@@ -219,15 +219,20 @@ void TForm1::poyavlenie1Timer() {
         MarqueeText = CountdownText;
         setAlpha(m_alpha - kFadeStep);
         if (m_alpha == 0) {
-            enable(m_poyavlenie1, false);
-            enable(m_bringToTop, false);
-            enable(m_stroka, false);
-            SettingsFadeOut = false;
-            // Hiding gives up the keyboard; the next opening gives it back to this control.
-            m_keyboardControl = focusWidget();
+            settleHidden();
             hide();
         }
     }
+}
+
+void TForm1::settleHidden() {
+    setAlpha(0);
+    enable(m_poyavlenie1, false);
+    enable(m_bringToTop, false);
+    enable(m_stroka, false);
+    SettingsFadeOut = false;
+    // Hiding gives up the keyboard; the next opening gives it back to this control.
+    m_keyboardControl = focusWidget();
 }
 
 void TForm1::BringToTopTimer() {

@@ -168,6 +168,9 @@ private:
     QRect primaryScreen() const;
     // Enabling a running timer leaves its period alone, as enabling twice should.
     static void enable(QTimer& timer, bool on);
+    // The state a finished fade-out leaves, for the panel about to be hidden: transparent,
+    // no fade, not kept on top, the marquee still.
+    void settleHidden();
 
     std::unique_ptr<Ui::TForm1> m_ui;
     int m_alpha = 0;

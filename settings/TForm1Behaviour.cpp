@@ -194,10 +194,14 @@ bool TForm1::FormCloseQuery() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (FormCloseQuery())
-        event->accept();
-    else
+    if (!FormCloseQuery()) {
         event->ignore();
+        return;
+    }
+    // A close request (the window manager's close button) hides the panel at once, and
+    // a running fade or the raising every 50 ms would otherwise go on for a hidden panel.
+    settleHidden();
+    event->accept();
 }
 
 // --- Scene switches -------------------------------------------------------------------------

@@ -141,6 +141,16 @@ private slots:
             << "show s tick*17 s"                        << FadeSnapshot{0,   true,  false, true,  true,  true};
         QTest::newRow("a second 'h' before the next tick changes nothing more")
             << "show s tick*17 h h tick"                 << FadeSnapshot{240, true,  true,  true,  false, true};
+        // A close request (a window manager's close button, Alt+F4) hides the panel at once and
+        // leaves it as a finished fade-out does: nothing keeps ticking for a hidden panel.
+        QTest::newRow("closed while opaque")
+            << "show s tick*17 close"                    << FadeSnapshot{0,   false, false, false, false, false};
+        QTest::newRow("closed while fading in")
+            << "show s tick*5 close"                     << FadeSnapshot{0,   false, false, false, false, false};
+        QTest::newRow("closed while fading out")
+            << "show s tick*17 h tick*3 close"           << FadeSnapshot{0,   false, false, false, false, false};
+        QTest::newRow("... and opened again from transparent")
+            << "show s tick*17 close show s tick"        << FadeSnapshot{15,  true,  false, false, true,  true};
         // clang-format on
     }
     void scripts() {
